@@ -4,6 +4,7 @@
 #include "ColorUtilQt.h"
 #include "EmbeddedProfiles.h"
 #include "ReferenceFileData.h"
+#include "TargetDate.h"
 #include "TargetSettings.h"
 
 #include <QImage>
@@ -630,7 +631,7 @@ bool DCSWriter::writePage(const QString &basePath, int pageNumber)
     DcsPreviewSize(width, height, format.previewWidth, format.previewHeight);
     format.mode = m_mode;
     format.title = s.targetName;
-    format.created = QDateTime::currentDateTime();
+    format.created = TargetDateTime();
 
     const QString path = pageFilePath(basePath, pageNumber);
     DcsOutput output;

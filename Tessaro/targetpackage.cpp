@@ -1,6 +1,8 @@
 // The target package archive, written through QuaZip into a save file.
 #include "targetpackage.h"
 
+#include "TargetDate.h"
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -78,8 +80,11 @@ bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> 
             archive.cancelWriting();
             return fail(QStringLiteral("Cannot read %1: %2").arg(entry.sourcePath, source.errorString()));
         }
-        // Name, date and permissions from the source file.
-        const QuaZipNewInfo info(entry.name, entry.sourcePath);
+        // Name, date and permissions from the source file; the date of a reproducible save
+        // from SOURCE_DATE_EPOCH.
+        QuaZipNewInfo info(entry.name, entry.sourcePath);
+        if (const auto fixed = SourceDateEpoch())
+            info.dateTime = *fixed;
         QuaZipFile out(&zip);
         if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION, false,
                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)) {

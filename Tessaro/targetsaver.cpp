@@ -5,6 +5,7 @@
 #include "ReferenceFileData.h"
 #include "ReferenceWriter.h"
 #include "SuiteEnvironment.h"
+#include "TargetDate.h"
 #include "TargetSettings.h"
 #include "dcswriter.h"
 #include "previewbitmap.h"
@@ -188,7 +189,7 @@ void TargetSaver::writeReference(int module)
 
     ReferenceFileData &ref = *m_reference;
     const auto &clock = m_environment.platform().now;
-    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    const QDateTime now = clock ? clock() : TargetDateTime();
     // Latin-1 header texts, cut to their fields.
     CopyFixedText(ref.created, now.toString(Qt::TextDate).toLatin1().constData());
     CopyFixedText(ref.originator,

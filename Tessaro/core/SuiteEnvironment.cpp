@@ -1,6 +1,8 @@
 // Suite folders, suite settings, daily logs and temporary files.
 #include "SuiteEnvironment.h"
 
+#include "TargetDate.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -112,7 +114,7 @@ const SuiteEnvironment &SuiteEnvironment::standard()
 
 QDateTime SuiteEnvironment::currentDateTime() const
 {
-    return m_platform.now ? m_platform.now() : QDateTime::currentDateTime();
+    return m_platform.now ? m_platform.now() : TargetDateTime();
 }
 
 QString SuiteEnvironment::suiteFolderName() const

@@ -29,12 +29,15 @@ struct RunResult
     QString err;
 };
 
-RunResult runTessaro(const QStringList &arguments, int timeoutMs = 240000)
+RunResult runTessaro(const QStringList &arguments, int timeoutMs = 240000, const QString &sourceDateEpoch = QString())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The program must choose the offscreen platform itself.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    if (!sourceDateEpoch.isEmpty())
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), sourceDateEpoch);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TESSARO_EXE), QStringList{QStringLiteral("--batch")} + arguments);
     RunResult result;
@@ -152,6 +155,8 @@ private slots:
     void refusesWhatTheWindowRefuses_data();
     void refusesWhatTheWindowRefuses();
     void overwriteNeedsTheFlag();
+    void reproducibleWithSourceDateEpoch_data();
+    void reproducibleWithSourceDateEpoch();
     void badInstrumentFails();
     void missingReferenceFails();
     void unwritableOutputFails();
@@ -515,6 +520,54 @@ void TestBatch::overwriteNeedsTheFlag()
     const RunResult forced = runTessaro(args + QStringList{QStringLiteral("--overwrite")});
     QVERIFY2(forced.exitCode == 0, qPrintable(describe(forced)));
     QVERIFY(forced.out.contains(QLatin1String("Do you want to overwrite? Yes")));
+}
+
+void TestBatch::reproducibleWithSourceDateEpoch_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("CMYK TIFF") << QStringLiteral("CMYK_ControlStrip54.ref") << QStringLiteral("tiff");
+    QTest::newRow("RGB TIFF 16") << QStringLiteral("RGB_216.ref") << QStringLiteral("tiff16");
+    QTest::newRow("spots DCS") << QStringLiteral("CMYK_Orange_Green.ref") << QStringLiteral("dcs");
+}
+
+// Two saves of the same target a few seconds apart: with SOURCE_DATE_EPOCH every file is
+// byte-identical (page texts, CREATED, page headers, archive entry dates).
+void TestBatch::reproducibleWithSourceDateEpoch()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString epoch = QStringLiteral("1700000000");
+    auto save = [&](const QString &folder) {
+        return runTessaro({QStringLiteral("--reference"), kSamples + reference, QStringLiteral("--format"), format,
+                           QStringLiteral("--dpi"), QStringLiteral("72"), QStringLiteral("--target-version"),
+                           QStringLiteral("1.0"), QStringLiteral("--out"), dir.filePath(folder)},
+                          240000, epoch);
+    };
+    const RunResult first = save(QStringLiteral("a"));
+    QVERIFY2(first.exitCode == 0, qPrintable(describe(first)));
+    // Past a whole second, so a clock would show.
+    QTest::qWait(1100);
+    const RunResult second = save(QStringLiteral("b"));
+    QVERIFY2(second.exitCode == 0, qPrintable(describe(second)));
+
+    const QStringList files = writtenFiles(first.out);
+    QVERIFY(files.size() >= 4);
+    for (const QString &path : files) {
+        QFile a(path);
+        QString otherPath = path;
+        otherPath.replace(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
+        QFile b(otherPath);
+        QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(QStringLiteral("differs: ") + path));
+    }
+    // The fixed date is the one the files carry.
+    const QString refPath = files.filter(QStringLiteral(".ref")).value(0);
+    QFile ref(refPath);
+    QVERIFY(ref.open(QIODevice::ReadOnly));
+    QVERIFY2(ref.readAll().contains("2023"), qPrintable(refPath));
 }
 
 void TestBatch::badInstrumentFails()
