@@ -7,9 +7,9 @@
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
-#include "dcswriter.h"
-#include "targetpage.h"
-#include "tiffwriter.h"
+#include "DCSWriter.h"
+#include "TargetPage.h"
+#include "TiffWriter.h"
 
 #include <QApplication>
 #include <QDir>

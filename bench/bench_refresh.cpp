@@ -10,8 +10,8 @@
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
-#include "targetpage.h"
-#include "targetpatchgrid.h"
+#include "TargetPage.h"
+#include "TargetPatchGrid.h"
 
 #include <QApplication>
 #include <QImage>

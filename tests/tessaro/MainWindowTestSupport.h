@@ -7,7 +7,7 @@
 #include "ColorUtilQt.h"
 #include "SuiteEnvironment.h"
 #include "UserInteraction.h"
-#include "tessaro.h"
+#include "Tessaro.h"
 
 #include <QDir>
 #include <QFile>

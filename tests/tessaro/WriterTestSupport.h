@@ -6,8 +6,8 @@
 #include "PainterTestSupport.h"
 
 #include "TargetSettings.h"
-#include "baseimgwriter.h"
-#include "targetpage.h"
+#include "BaseImgWriter.h"
+#include "TargetPage.h"
 
 #include <QFile>
 #include <QPainter>

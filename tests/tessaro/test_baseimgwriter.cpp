@@ -2,8 +2,8 @@
 // values, column stepping, frame, separators and auto-positioning borders.
 #include "WriterTestSupport.h"
 
-#include "dcswriter.h"
-#include "tiffwriter.h"
+#include "DCSWriter.h"
+#include "TiffWriter.h"
 
 #include <gtest/gtest.h>
 

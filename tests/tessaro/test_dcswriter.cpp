@@ -2,7 +2,7 @@
 // pixels, the TIFF preview, replacement of an existing file and Ghostscript rendering.
 #include "WriterTestSupport.h"
 
-#include "dcswriter.h"
+#include "DCSWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

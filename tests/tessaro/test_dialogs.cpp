@@ -4,10 +4,10 @@
 #include "InstrumentCatalogue.h"
 #include "PageLayout.h"
 #include "TargetSettings.h"
-#include "newpaperdlg.h"
-#include "patchcountxydlg.h"
-#include "patchsettingsdlg.h"
-#include "warningsdialog.h"
+#include "NewPaperDlg.h"
+#include "PatchCountXYDlg.h"
+#include "PatchSettingsDlg.h"
+#include "WarningsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // the code width grows or the table fills just before the end of the strip. libtiff
 // stops once it has the strip's bytes, so a strict decoder written from the TIFF rules
 // also checks the end-of-information code and the padding of the last byte.
-#include "lzwencoder.h"
+#include "LzwEncoder.h"
 
 #include <tiffio.h>
 

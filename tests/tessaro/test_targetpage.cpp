@@ -2,8 +2,8 @@
 // output rendering without patches, tooltips, page furniture positions and the artwork.
 #include "PainterTestSupport.h"
 #include "TargetSettings.h"
-#include "targetpage.h"
-#include "targetpatchgrid.h"
+#include "TargetPage.h"
+#include "TargetPatchGrid.h"
 
 #include "InstrumentCatalogue.h"
 #include "PageLayout.h"

@@ -1,7 +1,7 @@
 // The patch grid: descriptions and display colours, tooltips, separators, auto-positioning
 // borders, identities and the painting of one page.
 #include "PainterTestSupport.h"
-#include "targetpatchgrid.h"
+#include "TargetPatchGrid.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 // errors, and pages of every kind read back by libtiff, tiffinfo and ImageMagick.
 #include "WriterTestSupport.h"
 
-#include "targetpatchgrid.h"
-#include "tiffwriter.h"
+#include "TargetPatchGrid.h"
+#include "TiffWriter.h"
 
 #include <QBuffer>
 #include <QDir>

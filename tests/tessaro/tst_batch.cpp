@@ -2,7 +2,7 @@
 // "Tessaro --batch" program run on the shipped sample references for TIFF and DCS pages,
 // with its files opened by libtiff, the archive reader and, when installed, tiffinfo and
 // unzip; and the failures that must end with a clear message and a non-zero exit.
-#include "batchmode.h"
+#include "BatchMode.h"
 
 #include <quazip/quazip.h>
 #include <tiffio.h>

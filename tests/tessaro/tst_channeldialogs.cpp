@@ -4,8 +4,8 @@
 #include "ColorUtil.h"
 #include "ColorUtilQt.h"
 #include "UserInteraction.h"
-#include "channelscolorpicker.h"
-#include "colorpickeritem.h"
+#include "ChannelsColorPicker.h"
+#include "ColorPickerItem.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

@@ -8,9 +8,9 @@
 #include "SuiteEnvironment.h"
 #include "UserInteraction.h"
 #include "UserSettingsFile.h"
-#include "channelscolorpicker.h"
-#include "colorpickeritem.h"
-#include "tessaro.h"
+#include "ChannelsColorPicker.h"
+#include "ColorPickerItem.h"
+#include "Tessaro.h"
 
 #include <QBuffer>
 #include <QCheckBox>

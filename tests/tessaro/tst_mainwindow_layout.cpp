@@ -10,10 +10,10 @@
 #include "SuiteEnvironment.h"
 #include "UserInteraction.h"
 #include "UserSettingsFile.h"
-#include "tessaro.h"
-#include "targetpage.h"
-#include "targetpatchgrid.h"
-#include "warningsdialog.h"
+#include "Tessaro.h"
+#include "TargetPage.h"
+#include "TargetPatchGrid.h"
+#include "WarningsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

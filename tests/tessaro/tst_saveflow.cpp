@@ -9,9 +9,9 @@
 #include "SuiteEnvironment.h"
 #include "TargetSettings.h"
 #include "UserInteraction.h"
-#include "targetpage.h"
-#include "targetsaver.h"
-#include "tessaro.h"
+#include "TargetPage.h"
+#include "TargetSaver.h"
+#include "Tessaro.h"
 
 #include "ArchiveTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Tests of the target package archive: entry order and names, deflate, source dates,
 // byte-identical contents (read back with QuaZip and, when present, unzip), and that a
 // failed archive never appears under its final name nor harms an earlier one.
-#include "targetpackage.h"
+#include "TargetPackage.h"
 
 #include "ArchiveTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The patches of a target: descriptions, display colours, tooltips, separator and border
 // decisions, identities and the screen painting of one page.
-#include "targetpatchgrid.h"
+#include "TargetPatchGrid.h"
 
 #include "ColorUtil.h"
 #include "ColorUtilQt.h"

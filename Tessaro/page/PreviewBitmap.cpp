@@ -1,5 +1,5 @@
 // Preview bitmap of a saved target.
-#include "previewbitmap.h"
+#include "PreviewBitmap.h"
 
 #include <QImage>
 #include <QPixmap>

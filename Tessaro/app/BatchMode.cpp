@@ -1,15 +1,15 @@
 // The command-line mode: option parsing and checking, and the run that drives the hidden
 // main window through its controls and dialogs up to "Save Target".
-#include "batchmode.h"
+#include "BatchMode.h"
 
 #include "ErrorWarningItem.h"
 #include "InstrumentCatalogue.h"
 #include "SuiteEnvironment.h"
 #include "TargetSettings.h"
-#include "dcswriter.h"
-#include "targetsaver.h"
-#include "tessaro.h"
-#include "tiffwriter.h"
+#include "DCSWriter.h"
+#include "TargetSaver.h"
+#include "Tessaro.h"
+#include "TiffWriter.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

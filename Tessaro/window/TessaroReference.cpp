@@ -1,12 +1,12 @@
 // Main window: choosing and loading a reference, the spectral display model, the channel
 // colour editing with its preview and update commands, and the Easy / Advanced switch.
-#include "tessaro.h"
+#include "Tessaro.h"
 
 #include "BlackInkOptionsDialog.h"
 #include "ChannelInfoStore.h"
 #include "LabToSpectralUtil.h"
 #include "UserInteraction.h"
-#include "channelscolorpicker.h"
+#include "ChannelsColorPicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // The target package archive, written through QuaZip into a save file.
-#include "targetpackage.h"
+#include "TargetPackage.h"
 
 #include "TargetDate.h"
 

@@ -8,7 +8,7 @@
 // "%%PlateFile:" line (absolute offset and length in the file).
 #pragma once
 
-#include "baseimgwriter.h"
+#include "BaseImgWriter.h"
 
 #include <QDateTime>
 #include <QSaveFile>

@@ -1,5 +1,5 @@
 // Patch count dialog: wished columns and rows, and "Optimize tile position".
-#include "patchcountxydlg.h"
+#include "PatchCountXYDlg.h"
 
 #include "TargetSettings.h"
 

@@ -2,12 +2,12 @@
 // painter and the validation findings, and runs one synchronous refresh (layout,
 // validation, page update) after every user change.
 //
-// The sources are split by concern: tessaro.cpp (construction, wiring, mode visibility,
-// refresh, pages, counters, simple option slots), tessaro_form.cpp (the controls),
-// tessaro_reference.cpp (reference loading, channel colours, mode switch),
-// tessaro_layout.cpp (instrument, papers, layout run, validation), tessaro_dialogs.cpp
-// (paper, patch and warnings dialogs), tessaro_paint.cpp (page painter) and
-// tessaro_save.cpp (save flow).
+// The sources are split by concern: Tessaro.cpp (construction, wiring, mode visibility,
+// refresh, pages, counters, simple option slots), TessaroForm.cpp (the controls),
+// TessaroReference.cpp (reference loading, channel colours, mode switch),
+// TessaroLayout.cpp (instrument, papers, layout run, validation), TessaroDialogs.cpp
+// (paper, patch and warnings dialogs), TessaroPaint.cpp (page painter) and
+// TessaroSave.cpp (save flow).
 #pragma once
 
 #include "DevOption.h"
@@ -17,7 +17,7 @@
 #include "ReferenceFileData.h"
 #include "SuiteEnvironment.h"
 #include "TargetSettings.h"
-#include "tessaro_form.h"
+#include "TessaroForm.h"
 #include "UserInteraction.h"
 
 #include <QList>
@@ -122,7 +122,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Construction and wiring (tessaro.cpp).
+    // Construction and wiring (Tessaro.cpp).
     void fixLeftPaneWidth();
     void installBorderValidators();
     void setupPageNavigation();
@@ -136,12 +136,12 @@ private:
     void setBorderEdits(double left, double top, double right, double bottom);
     void removeTempReference() const;
 
-    // Reference loading (tessaro_reference.cpp).
+    // Reference loading (TessaroReference.cpp).
     bool loadReference(bool resetToDefault);
     QString spectralLibraryPath() const;
     bool initSpectralModel(ReferenceFileData &data);
 
-    // Instrument, papers, layout and validation (tessaro_layout.cpp).
+    // Instrument, papers, layout and validation (TessaroLayout.cpp).
     void fillDeviceCombo();
     int deviceItem(DevOption option) const;
     void applyInstrumentControls(const InstrumentControls &controls);
@@ -152,7 +152,7 @@ private:
     void runLayout(int depth = 0);
     void validate();
 
-    // Page painter (tessaro_paint.cpp).
+    // Page painter (TessaroPaint.cpp).
     void createTargetPage();
     void updatePages();
     void showPainterPage(int page);

@@ -1,8 +1,8 @@
 // The channel colour dialog: rows of colorants, Preview and OK.
-#include "channelscolorpicker.h"
+#include "ChannelsColorPicker.h"
 
 #include "ChannelInfoStore.h"
-#include "colorpickeritem.h"
+#include "ColorPickerItem.h"
 
 #include <QHBoxLayout>
 #include <QLayoutItem>

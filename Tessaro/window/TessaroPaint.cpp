@@ -1,10 +1,10 @@
 // Main window: the page painter in the page area, the page update after each layout run
 // (order flags, page assignment of the sets, patch set-up, page navigation) and turning
 // pages.
-#include "tessaro.h"
+#include "Tessaro.h"
 
-#include "targetpage.h"
-#include "targetpatchgrid.h"
+#include "TargetPage.h"
+#include "TargetPatchGrid.h"
 
 #include <QCheckBox>
 #include <QLabel>

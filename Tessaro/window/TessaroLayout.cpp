@@ -3,7 +3,7 @@
 // validation findings. The rules live in the layout core (InstrumentCatalogue,
 // PaperCatalogue, PageLayout, LayoutValidation); this file moves their results into the
 // controls.
-#include "tessaro.h"
+#include "Tessaro.h"
 
 #include "InstrumentCatalogue.h"
 #include "LayoutValidation.h"

@@ -1,12 +1,12 @@
 // Raster engine of the page file writers: page graphics, colour conversion, patch bands,
 // borders, separators and the target frame, one output line at a time.
-#include "baseimgwriter.h"
+#include "BaseImgWriter.h"
 
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
-#include "targetpage.h"
-#include "targetpatchgrid.h"
+#include "TargetPage.h"
+#include "TargetPatchGrid.h"
 
 #include <QImage>
 #include <QPainter>

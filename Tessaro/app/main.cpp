@@ -1,12 +1,12 @@
 // Program entry of Tessaro: application, translation, colour conversion, main window,
 // event loop, and the user settings file written when the loop has ended. With --batch
-// (or --help) the target is made from the command line instead (batchmode.h), on the
+// (or --help) the target is made from the command line instead (BatchMode.h), on the
 // offscreen platform unless another one is asked for, and no user settings are written.
 #include "ColorUtil.h"
 #include "ColorUtilQt.h"
 #include "SuiteEnvironment.h"
-#include "batchmode.h"
-#include "tessaro.h"
+#include "BatchMode.h"
+#include "Tessaro.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 // New paper dialog.
-#include "newpaperdlg.h"
+#include "NewPaperDlg.h"
 
 #include "PaperCatalogue.h"
 #include "TargetSettings.h"

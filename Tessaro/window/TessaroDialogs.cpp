@@ -1,13 +1,13 @@
 // Main window: the slots that open the paper, patch and warnings dialogs. Every dialog is
 // made for one use, runs modally through the window's UserInteraction and goes when the
 // slot returns.
-#include "tessaro.h"
+#include "Tessaro.h"
 
 #include "UserInteraction.h"
-#include "newpaperdlg.h"
-#include "patchcountxydlg.h"
-#include "patchsettingsdlg.h"
-#include "warningsdialog.h"
+#include "NewPaperDlg.h"
+#include "PatchCountXYDlg.h"
+#include "PatchSettingsDlg.h"
+#include "WarningsDialog.h"
 
 #include <QComboBox>
 

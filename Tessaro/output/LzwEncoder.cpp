@@ -1,5 +1,5 @@
 // TIFF LZW encoder, one strip at a time.
-#include "lzwencoder.h"
+#include "LzwEncoder.h"
 
 #include <algorithm>
 

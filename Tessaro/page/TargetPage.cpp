@@ -1,13 +1,13 @@
 // TargetPage: painting of a target page (positioning marks, reference area, headers, logo,
 // footer, Desk labels, patches, starting lines, borders), its scale, the placement of the
 // reference's sets on the pages and the patch tooltips.
-#include "targetpage.h"
+#include "TargetPage.h"
 
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetDate.h"
 #include "TargetSettings.h"
-#include "targetpatchgrid.h"
+#include "TargetPatchGrid.h"
 
 #include <QDateTime>
 #include <QFile>

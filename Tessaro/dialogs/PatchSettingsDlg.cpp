@@ -1,5 +1,5 @@
 // Patch settings dialog: base patch width and height, column and row separators.
-#include "patchsettingsdlg.h"
+#include "PatchSettingsDlg.h"
 
 #include "TargetSettings.h"
 

@@ -1,11 +1,11 @@
 // Main window: construction and wiring, mode visibility, the refresh sequence, page
 // navigation, the counters and the slots that only store an option and refresh.
-#include "tessaro.h"
+#include "Tessaro.h"
 
 #include "InstrumentCatalogue.h"
 #include "UserInteraction.h"
 #include "UserSettingsFile.h"
-#include "targetpage.h"
+#include "TargetPage.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

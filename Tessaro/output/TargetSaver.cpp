@@ -1,5 +1,5 @@
 // The save flow of a target and its non-interactive question answerer.
-#include "targetsaver.h"
+#include "TargetSaver.h"
 
 #include "FixedText.h"
 #include "ReferenceFileData.h"
@@ -7,11 +7,11 @@
 #include "SuiteEnvironment.h"
 #include "TargetDate.h"
 #include "TargetSettings.h"
-#include "dcswriter.h"
-#include "previewbitmap.h"
-#include "targetpackage.h"
-#include "targetpage.h"
-#include "tiffwriter.h"
+#include "DCSWriter.h"
+#include "PreviewBitmap.h"
+#include "TargetPackage.h"
+#include "TargetPage.h"
+#include "TiffWriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The main window's form: every control with its object name, initial state and place.
 // The layout (grids, spacings) is ours; names, texts and initial states are fixed.
-#include "tessaro_form.h"
+#include "TessaroForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

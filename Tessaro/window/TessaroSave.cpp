@@ -1,9 +1,9 @@
 // Main window: the save flow of the target package. The slot only gathers the form's save
 // inputs; TargetSaver does the work.
-#include "tessaro.h"
+#include "Tessaro.h"
 
-#include "targetpage.h"
-#include "targetsaver.h"
+#include "TargetPage.h"
+#include "TargetSaver.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // TIFF page files through libtiff's client procedures over a QIODevice.
-#include "tiffwriter.h"
+#include "TiffWriter.h"
 
 #include "EmbeddedProfiles.h"
 #include "ReferenceFileData.h"

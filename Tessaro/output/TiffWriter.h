@@ -7,8 +7,8 @@
 // multichannel document.
 #pragma once
 
-#include "baseimgwriter.h"
-#include "lzwencoder.h"
+#include "BaseImgWriter.h"
+#include "LzwEncoder.h"
 
 #include <QByteArray>
 #include <QString>

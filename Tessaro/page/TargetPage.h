@@ -7,7 +7,7 @@
 // makes a font of size f about f mm high on the page.
 #pragma once
 
-#include "targetpatchgrid.h"
+#include "TargetPatchGrid.h"
 
 #include <QWidget>
 

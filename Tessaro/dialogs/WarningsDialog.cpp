@@ -1,5 +1,5 @@
 // Warnings and errors dialog.
-#include "warningsdialog.h"
+#include "WarningsDialog.h"
 
 #include "ErrorWarningItem.h"
 

@@ -1,5 +1,5 @@
 // DCS 2.0 page files: DOS EPS header, main PostScript part, appended plates, TIFF preview.
-#include "dcswriter.h"
+#include "DCSWriter.h"
 
 #include "ColorUtilQt.h"
 #include "EmbeddedProfiles.h"

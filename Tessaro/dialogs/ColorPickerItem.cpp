@@ -1,5 +1,5 @@
 // One colorant row of the channel colour dialog.
-#include "colorpickeritem.h"
+#include "ColorPickerItem.h"
 
 #include "ColorUtil.h"
 #include "UserInteraction.h"
