@@ -343,6 +343,7 @@ details table{margin-top:8px}details .badge{opacity:.75}
 .charts{display:grid;grid-template-columns:minmax(0,1.25fr) minmax(0,1fr);gap:28px}
 figure{margin:0}figcaption{font-size:12px;color:var(--muted);margin-top:6px}
 svg{display:block;width:100%;height:auto}
+svg text.failcount{fill:#c0262d;font-weight:700}
 svg text{font:11px "Helvetica Neue",Helvetica,Arial,"Liberation Sans","DejaVu Sans",sans-serif;fill:#5f6b7a}
 .legend{display:flex;gap:14px;font-size:12px;color:var(--muted);margin-top:4px;flex-wrap:wrap}
 .legend i{display:inline-block;width:10px;height:10px;border-radius:2px;margin-right:5px;vertical-align:-1px}
@@ -357,7 +358,20 @@ button.sort::after{content:" \2195";color:#9aa4af}
 th[aria-sort=descending] button.sort::after{content:" \2193";color:var(--ink)}
 th[aria-sort=ascending] button.sort::after{content:" \2191";color:var(--ink)}
 footer{color:var(--muted);font-size:12px;text-align:center}
-@media print{body{background:#fff}main{padding:0}.sheet{border:0;padding:0 0 12px}}
+.scroll{overflow-x:auto;max-width:100%}
+@media (max-width:760px){main{padding:10px}.sheet{padding:14px 12px;border-radius:8px}
+.head,.groups,.charts{grid-template-columns:minmax(0,1fr)}dl.facts{grid-template-columns:repeat(2,minmax(0,1fr));gap:8px 14px}
+.global{padding:14px 12px}.global .text{font-size:24px}th,td{padding:5px 6px}table.values td.label{width:auto}}
+@page{size:A4;margin:12mm 11mm}
+@media print{body{background:#fff;font-size:10px;line-height:1.3}main{padding:0;max-width:none}
+.sheet{border:0;border-radius:0;padding:0 0 10px;margin-bottom:8px}h2{font-size:14px;margin-bottom:6px}
+h2,h3{break-after:avoid}h3{margin:8px 0 4px}.head{grid-template-columns:240px 1fr;gap:18px}
+.global{padding:12px}.global .icon{font-size:30px}.global .text{font-size:22px}dd{font-size:11px}
+th,td{padding:2px 6px}th{font-size:8px}table.values td.label{white-space:nowrap}.badge{font-size:9px;padding:0 6px}.swatch{width:11px;height:11px}
+tr,.count,figure,.group h3{break-inside:avoid}thead{display:table-header-group}
+.charts{grid-template-columns:minmax(0,1.25fr) minmax(0,1fr);break-inside:avoid}
+#charts svg{max-height:62mm}details{display:none}th[aria-sort] button.sort{display:none}th[aria-sort]::before{content:"\0394 E"}
+#patches>.note{display:none}footer{font-size:9px}.scroll{overflow:visible}}
 )CSS";
 
 const char* kSortScript = R"JS(
@@ -451,8 +465,9 @@ std::string Histogram(const Report& report)
     const double yStep = std::max(1.0, std::ceil(NiceStep(top, 5)));
     const double yTop = std::ceil(top / yStep) * yStep;
 
-    const double w = 600, h = 300, left = 44, right = 12, topM = 12, bottom = 40;
+    const double w = 600, h = 300, left = 44, right = 12, topM = 28, bottom = 40;
     const double pw = w - left - right, ph = h - topM - bottom, bw = pw / bins;
+    constexpr double kMinSegment = 6;
     std::string s = "<svg id=\"histogram\" viewBox=\"0 0 600 300\" role=\"img\" aria-label=\"Histogram of ΔE\">";
     for (double y = 0; y <= yTop + 1e-9; y += yStep) {
         const double py = topM + ph - y / yTop * ph;
@@ -462,23 +477,34 @@ std::string Histogram(const Report& report)
              "</text>";
     }
     for (int i = 0; i < bins; ++i) {
-        double base = 0;
+        double base = 0, drawn = 0;
         const auto& c = counts[static_cast<std::size_t>(i)];
         const double lo = i * step, hi = (i + 1) * step;
         for (int k = 0; k < 4; ++k) {
             if (c[static_cast<std::size_t>(k)] == 0)
                 continue;
-            const double y0 = topM + ph - (base + c[static_cast<std::size_t>(k)]) / yTop * ph;
-            const double bh = c[static_cast<std::size_t>(k)] / yTop * ph;
+            // A few failing patches beside a tall passing bar stay visible: no segment is
+            // drawn lower than kMinSegment; the labels carry the counts.
+            const double bh = std::max(kMinSegment, c[static_cast<std::size_t>(k)] / yTop * ph);
+            const double y0 = topM + ph - drawn - bh;
             s += "<rect x=\"" + Num(left + i * bw + 1) + "\" y=\"" + Num(y0) + "\" width=\"" +
                  Num(std::max(1.0, bw - 2)) + "\" height=\"" + Num(bh) + "\" fill=\"" + kFills[k] + "\"><title>ΔE " +
                  Fixed(lo, 2) + "–" + Fixed(hi, 2) + ": " + std::to_string(c[static_cast<std::size_t>(k)]) +
                  "</title></rect>";
             base += c[static_cast<std::size_t>(k)];
+            drawn += bh;
         }
-        if (base > 0)
-            s += "<text x=\"" + Num(left + (i + 0.5) * bw) + "\" y=\"" + Num(topM + ph - base / yTop * ph - 4) +
-                 "\" text-anchor=\"middle\">" + std::to_string(static_cast<int>(base)) + "</text>";
+        if (base > 0) {
+            double ly = topM + ph - drawn - 4;
+            s += "<text x=\"" + Num(left + (i + 0.5) * bw) + "\" y=\"" + Num(ly) + "\" text-anchor=\"middle\">" +
+                 std::to_string(static_cast<int>(base)) + "</text>";
+            const int failing = c[2];
+            if (failing > 0 && failing < base) {
+                ly -= 13;
+                s += "<text class=\"failcount\" x=\"" + Num(left + (i + 0.5) * bw) + "\" y=\"" + Num(ly) +
+                     "\" text-anchor=\"middle\">" + std::to_string(failing) + " ✗</text>";
+            }
+        }
     }
     const int labelEvery = std::max(1, bins / 8);
     const int decimals = step < 0.1 ? 2 : step < 1.0 ? (std::fmod(step * 10, 1.0) > 1e-9 ? 2 : 1) : 0;
@@ -915,7 +941,7 @@ std::string Render(const Report& report, const Supplement& supplement)
 
     // Patches.
     out += "<section class=\"sheet\" id=\"patches\"><h2>Patches</h2>";
-    out += PatchTable(report);
+    out += "<div class=\"scroll\">" + PatchTable(report) + "</div>";
     out += "<p class=\"note\">Click ΔE to sort by colour difference (largest first, then smallest first, then chart "
            "order).</p></section>\n";
 

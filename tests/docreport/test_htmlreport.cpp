@@ -404,3 +404,35 @@ TEST(HtmlReportWrite, ReplacesTheFileWholeOrLeavesItAlone)
     ::pclose(ls);
     EXPECT_EQ(listing, "page.html\n");
 }
+
+// A few failing patches beside a tall passing bar: each failing segment is tall enough to
+// see, and a bin that mixes verdicts names its failing count.
+TEST(HtmlReportRender, HistogramShowsFewFailingPatchesBesideATallBar)
+{
+    HtmlReport::Report report;
+    report.globalPassed = "Not Passed";
+    auto add = [&](int count, const char* de, const char* verdict) {
+        for (int i = 0; i < count; ++i)
+            report.patches.push_back({"P", "50", "0", "0", "50", "0", "0", de, verdict});
+    };
+    add(400, "0.40", "Passed");
+    add(3, "0.45", "Not Passed");
+    add(1, "9.00", "Not Passed");
+    const std::string page = HtmlReport::Render(report, {});
+    const std::size_t begin = page.find("<svg id=\"histogram\"");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string svg = page.substr(begin, page.find("</svg>", begin) - begin);
+
+    int failingRects = 0;
+    for (std::size_t at = svg.find("fill=\"#d0453c\""); at != std::string::npos;
+         at = svg.find("fill=\"#d0453c\"", at + 1)) {
+        const std::size_t h = svg.rfind("height=\"", at);
+        ASSERT_NE(h, std::string::npos);
+        EXPECT_GE(std::stod(svg.substr(h + 8)), 6.0) << svg.substr(h, 40);
+        ++failingRects;
+    }
+    EXPECT_EQ(failingRects, 2);
+    EXPECT_NE(svg.find("<text class=\"failcount\""), std::string::npos);
+    EXPECT_NE(svg.find(">3 ✗</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">403</text>"), std::string::npos);
+}
