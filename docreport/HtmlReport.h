@@ -99,7 +99,4 @@ std::string Escape(std::string_view text);
 // The whole page.
 std::string Render(const Report& report, const Supplement& supplement);
 
-// Writes `content` to `path` through a scratch file renamed over it, so a failure never
-// leaves half a page under that name; false with `error` set on failure.
-bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error);
 }  // namespace HtmlReport

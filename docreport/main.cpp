@@ -7,6 +7,7 @@
 // search for libTintlibdoc.so.
 //
 // With --html the report is also shown as a self-contained HTML page beside the XML.
+#include "FileOperations.h"
 #include "HtmlReport.h"
 #include "Tintlibdoc.h"
 
@@ -116,7 +117,7 @@ bool WriteHtmlPage(const char* job, const std::string& base, const char* docFold
     HtmlReport::Supplement supplement;
     if (!HtmlReport::LoadSupplement(job, docFolder, supplement, error))
         std::fprintf(stderr, "docreport: %s\n", error.c_str());
-    if (!HtmlReport::WriteFileAtomically(base + ".html", HtmlReport::Render(report, supplement), error)) {
+    if (!FileOperations::WriteFileReplacing((base + ".html").c_str(), HtmlReport::Render(report, supplement), &error)) {
         std::fprintf(stderr, "docreport: the HTML page cannot be written: %s\n", error.c_str());
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,15 +146,20 @@ bool CommitTemp(const std::string& tempPath, const std::string& target)
     return ok;
 }
 
-bool WriteFileReplacing(const char* path, std::string_view data)
+bool WriteFileReplacing(const char* path, std::string_view data, std::string* error)
 {
-    if (!path || !*path)
+    auto fail = [&](const char* what, int code) {
+        if (error)
+            *error = std::string(what) + (path ? path : "") + ": " + std::strerror(code);
         return false;
+    };
+    if (!path || !*path)
+        return fail("no file name given", EINVAL);
     const std::string target = ReplacementTarget(path);
     std::string temp;
     const int fd = CreateSiblingTemp(target, temp);
     if (fd < 0)
-        return false;
+        return fail("cannot create a file beside ", errno);
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < data.size()) {
@@ -166,14 +172,17 @@ bool WriteFileReplacing(const char* path, std::string_view data)
             done += static_cast<std::size_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
+    int code = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
+        code = code ? code : errno;
         ::unlink(temp.c_str());
-        return false;
+        return fail("cannot write ", code ? code : EIO);
     }
     if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        code = errno;
         ::unlink(temp.c_str());
-        return false;
+        return fail("cannot replace ", code);
     }
     return true;
 }

@@ -43,6 +43,7 @@ int CreateSiblingTemp(const std::string& target, std::string& tempPath);
 // is removed and `target` is left as it was.
 bool CommitTemp(const std::string& tempPath, const std::string& target);
 
-// Writes `data` to `path` through a sibling temporary file and one rename().
-bool WriteFileReplacing(const char* path, std::string_view data);
+// Writes `data` to `path` through a sibling temporary file and one rename(). On failure
+// `error`, when given, says which step failed and why ("cannot write <path>: <reason>").
+bool WriteFileReplacing(const char* path, std::string_view data, std::string* error = nullptr);
 }

@@ -5,6 +5,7 @@
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
+#include "Units.h"
 #include "TargetPage.h"
 #include "TargetPatchGrid.h"
 
@@ -216,7 +217,7 @@ void BaseImgWriter::init(bool sixteenBitSamples)
 
 int BaseImgWriter::umToPixels(double um, double *fraction) const
 {
-    const double p = std::trunc(um) / 1000.0 / 25.4 * m_source->settings().resolution;
+    const double p = Units::PixelsFromMicrometres(std::trunc(um), m_source->settings().resolution);
     const double whole = std::trunc(p);
     if (fraction)
         *fraction = p - whole;
@@ -304,7 +305,7 @@ void BaseImgWriter::computeGeometry(PageGeometry &g) const
     g.ox = umToPixels(origin.x());
     g.oy = umToPixels(origin.y());
     if (s.startingLinesTintoraDesk)
-        g.ox += static_cast<int>(s.resolution * 0.03937007874015748);
+        g.ox += static_cast<int>(Units::PixelsPerMillimetre(s.resolution));
     g.sizeX.whole = umToPixels(s.patchSizeX, &g.sizeX.fraction);
     g.gapX.whole = umToPixels(s.patchMarginX, &g.gapX.fraction);
     g.sizeY.whole = umToPixels(s.patchSizeY, &g.sizeY.fraction);

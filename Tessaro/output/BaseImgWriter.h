@@ -94,7 +94,7 @@ public:
     // `output`. Stops at the first line the output refuses (its error is taken over).
     bool rasterizePage(ScanlineOutput &output, int pageNumber);
 
-    // p = um / 1000 / 25.4 x resolution; returns trunc(p) and stores the rest in `fraction`.
+    // p = Units::PixelsFromMicrometres(trunc(um), resolution); returns trunc(p) and stores the rest in `fraction`.
     int umToPixels(double um, double *fraction = nullptr) const;
 
     // Black pixel of the current reference (see the .cpp for the rule); public for tests.

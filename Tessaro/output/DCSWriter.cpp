@@ -6,6 +6,7 @@
 #include "ReferenceFileData.h"
 #include "TargetDate.h"
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <QImage>
 #include <QLocale>
@@ -108,8 +109,9 @@ void DcsPreviewSize(int width, int height, int &previewWidth, int &previewHeight
 
 float DcsPointsFromMicrometres(int um)
 {
-    const float mm = static_cast<float>(um) / 1000.0f;
-    return static_cast<float>(static_cast<double>(mm) * 720.0 / 254.0);
+    // The millimetres are a float, as DCS headers have always been computed.
+    const float mm = static_cast<float>(um) / static_cast<float>(Units::kMicrometresPerMillimetre);
+    return static_cast<float>(Units::PointsFromMillimetres(static_cast<double>(mm)));
 }
 
 // ---- DcsOutput ----

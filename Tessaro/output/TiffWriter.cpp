@@ -4,6 +4,7 @@
 #include "EmbeddedProfiles.h"
 #include "ReferenceFileData.h"
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -363,8 +364,8 @@ void TiffWriter::setup()
             break;
         }
     }
-    width = static_cast<int>(s.resolution * paperWidth / 25.4 / 1000.0);
-    height = static_cast<int>(s.resolution * paperHeight / 25.4 / 1000.0);
+    width = static_cast<int>(Units::PagePixelsFromMicrometres(paperWidth, s.resolution));
+    height = static_cast<int>(Units::PagePixelsFromMicrometres(paperHeight, s.resolution));
 
     outputProfile = cmsOpenProfileFromMem(EmbeddedProfiles::OutputCMYK(),
                                           static_cast<cmsUInt32Number>(EmbeddedProfiles::OutputCMYKSize()));

@@ -5,6 +5,7 @@
 
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
+#include "SuiteEnvironment.h"
 #include "TargetDate.h"
 #include "TargetSettings.h"
 #include "TargetPatchGrid.h"
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-const char kSuiteVersion[] = "4.7.19";
 
 // The maker's address block under the logo: company, street, town, e-mail, web.
 const char *const kAddressLines[5] = {
@@ -352,7 +351,7 @@ void TargetPage::setupPatches(ReferenceFileData *reference, int orderFlags)
 
 QString TargetPage::footerText() const
 {
-    QString text = QStringLiteral("Created with Quorvane Vantrel ") + QLatin1String(kSuiteVersion) +
+    QString text = QStringLiteral("Created with Quorvane Vantrel ") + QLatin1String(SuiteEnvironment::SuiteVersion) +
                    QStringLiteral(" - Reference File:") + QFileInfo(settings->referenceFile).fileName();
     if (settings->numberOfPages != 0 && pageNumber > 0)
         text += QStringLiteral(" Page %1 of %2").arg(pageNumber).arg(settings->numberOfPages);

@@ -4,6 +4,7 @@
 #include "ColorSetup.h"
 #include "ErrorHandler.h"
 #include "Job.h"
+#include "ReportGenerator.h"
 #include "ReportStep.h"
 #include "Utils.h"
 
@@ -13,7 +14,6 @@
 
 namespace
 {
-const char* const kLibraryVersion = "1.06";
 
 // Replaced by each Tintora_DOC_SetErrorHandler; the handler of a finished call is
 // never referenced again, so the previous one can go at once.
@@ -68,7 +68,7 @@ TINTLIBDOC_API const char* Tintora_Get_s_pDll_DOC_Version(void)
 {
     struct VersionText
     {
-        VersionText() { std::snprintf(text, sizeof text, "Tintlibdoc Version: %s", kLibraryVersion); }
+        VersionText() { std::snprintf(text, sizeof text, "Tintlibdoc Version: %s", ReportGenerator::kLibraryVersion); }
         char text[64];
     };
     static const VersionText version;

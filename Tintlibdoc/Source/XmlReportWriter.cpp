@@ -3,19 +3,15 @@
 // then moved into place by rename.
 #include "XmlReportWriter.h"
 
+#include "FileOperations.h"
+
 #include "GPDFTemplateParser.h"
 #include "ReportGenerator.h"
 
 #include <tinyxml2.h>
 
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <fcntl.h>
 #include <map>
-#include <unistd.h>
 
 namespace
 {
@@ -128,21 +124,6 @@ void PrintReport(tinyxml2::XMLPrinter& printer, const ReportGenerator& generator
     printer.CloseElement();
 }
 
-// Opens a fresh scratch file beside `path` (exclusive create, so nothing of someone else's
-// is ever overwritten); the umask decides its mode as for any file the host creates.
-int OpenScratch(const std::string& path, std::string& scratch)
-{
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        scratch = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                  std::to_string(stamp % 1000000007ULL);
-        const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
 }  // namespace
 
 const std::vector<XmlReportWriter::ValueElement>& XmlReportWriter::ValueElements()
@@ -196,28 +177,13 @@ bool XmlReportWriter::ReadsAsUncomputed(const std::string& text)
 
 bool XmlReportWriter::Write(const ReportGenerator& generator, const std::string& path)
 {
-    std::string scratch;
-    const int fd = OpenScratch(path, scratch);
-    if (fd < 0)
-        return false;
-    FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        ::close(fd);
-        ::unlink(scratch.c_str());
-        return false;
-    }
-    bool written = false;
     try {
-        tinyxml2::XMLPrinter printer(file, false);
+        tinyxml2::XMLPrinter printer(nullptr, false);
         PrintReport(printer, generator);
-        written = std::fflush(file) == 0 && std::ferror(file) == 0 && ::fsync(fd) == 0;
+        // CStrSize() counts the terminating zero.
+        const std::string_view text(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+        return FileOperations::WriteFileReplacing(path.c_str(), text);
     } catch (...) {
-        written = false;
-    }
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(scratch.c_str(), path.c_str()) != 0) {
-        ::unlink(scratch.c_str());
         return false;
     }
-    return true;
 }

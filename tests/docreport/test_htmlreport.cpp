@@ -1,5 +1,6 @@
 // Tests of the HTML view of a DOC report: reading the XML, the rows each report type
 // evaluates, the limits, escaping, the page's self-containment and the atomic write.
+#include "FileOperations.h"
 #include "HtmlReport.h"
 
 #include <gtest/gtest.h>
@@ -389,10 +390,10 @@ TEST(HtmlReportWrite, ReplacesTheFileWholeOrLeavesItAlone)
     TempDir dir;
     const std::string path = dir.path() + "/page.html";
     std::string error;
-    ASSERT_TRUE(HtmlReport::WriteFileAtomically(path, "first", error)) << error;
-    ASSERT_TRUE(HtmlReport::WriteFileAtomically(path, "second page", error)) << error;
+    ASSERT_TRUE(FileOperations::WriteFileReplacing(path.c_str(), "first", &error)) << error;
+    ASSERT_TRUE(FileOperations::WriteFileReplacing(path.c_str(), "second page", &error)) << error;
     EXPECT_EQ(ReadText(path), "second page");
-    EXPECT_FALSE(HtmlReport::WriteFileAtomically(dir.path() + "/no/such/page.html", "x", error));
+    EXPECT_FALSE(FileOperations::WriteFileReplacing((dir.path() + "/no/such/page.html").c_str(), "x", &error));
     EXPECT_NE(error.find("page.html"), std::string::npos);
     // No scratch file is left behind.
     std::string listing;
