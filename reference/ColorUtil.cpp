@@ -20,8 +20,8 @@ namespace
 
 // The profiles and transforms a conversion needs are made on its first call: building a
 // transform samples the profile's curves and tables, which costs far more than one run of
-// the report library that converts nothing. Only the CMYK output profile is opened (and
-// its device-to-Lab table read, so broken data is refused) by Init.
+// the report library that converts nothing. Init only opens the CMYK output profile and
+// checks that it has a device-to-Lab table.
 enum TransformKind { kRgbToLab, kCmykToLab, kXyzToLab, kLabToRgb, kXyzToRgb, kTransformCount };
 
 struct Module
@@ -171,10 +171,11 @@ bool ColorUtil::Init(const unsigned char* cmykProfile, std::size_t size, bool wi
     if (!pending.cmyk) return Fail(pending, "Cannot open the CMYK output profile");
     if (cmsGetColorSpace(pending.cmyk) != cmsSigCmykData)
         return Fail(pending, "The CMYK output profile is not a CMYK profile");
-    // Reading the table now refuses truncated or damaged data before anything is converted;
-    // lcms2 keeps the table it read for the transform made later.
-    if (!cmsReadTag(pending.cmyk, DeviceToLabTag(pending.cmyk)))
-        return Fail(pending, "Cannot read the device to Lab table of the CMYK output profile");
+    // lcms2 drops tags that lie past the end of the data, so truncated data has no table.
+    // The table itself is read when the CMYK to Lab transform is made: reading its grid
+    // costs as much as a whole report that converts nothing.
+    if (!cmsIsTag(pending.cmyk, DeviceToLabTag(pending.cmyk)))
+        return Fail(pending, "The CMYK output profile has no device to Lab table");
     pending.withXYZtoRGB = withXYZtoRGB;
 
     g_module.Release();
