@@ -1,6 +1,6 @@
 // XmlReportWriter: the "docReport" document, streamed through tinyxml2's printer (the
-// same indented output a document would print, without holding every patch as a node),
-// then moved into place by rename.
+// same indented output a document would print, without holding every patch as a node) in
+// 64 KiB blocks, then moved into place by rename.
 #include "XmlReportWriter.h"
 
 #include "GPDFTemplateParser.h"
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,58 @@
 namespace
 {
 const char* const kWithinTolerance = "WithinTolerance";
+
+// tinyxml2's printer, collecting its output into blocks that go to the file whole: the
+// printer hands over every bracket, name and text piece on its own, and one stdio call per
+// piece cost about as much as collecting the report's values.
+class BlockPrinter : public tinyxml2::XMLPrinter
+{
+public:
+    explicit BlockPrinter(FILE* file) : XMLPrinter(nullptr, false), file(file) { block.reserve(kBlockSize); }
+
+    // Writes what is left; false when any write failed.
+    bool Finish()
+    {
+        Flush();
+        return ok;
+    }
+
+protected:
+    void Write(const char* data, size_t size) override
+    {
+        block.append(data, size);
+        if (block.size() >= kBlockSize)
+            Flush();
+    }
+    void Putc(char ch) override { Write(&ch, 1); }
+    void Print(const char* format, ...) override
+    {
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        const int length = std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof text) {
+            ok = false;   // never for the report's own texts; refuse rather than cut
+            return;
+        }
+        Write(text, static_cast<std::size_t>(length));
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 1 << 16;
+
+    void Flush()
+    {
+        if (!block.empty() && std::fwrite(block.data(), 1, block.size(), file) != block.size())
+            ok = false;
+        block.clear();
+    }
+
+    FILE* file;
+    std::string block;
+    bool ok = true;
+};
 
 std::string MapValue(const std::map<int, std::string>& values, int key)
 {
@@ -208,9 +261,9 @@ bool XmlReportWriter::Write(const ReportGenerator& generator, const std::string&
     }
     bool written = false;
     try {
-        tinyxml2::XMLPrinter printer(file, false);
+        BlockPrinter printer(file);
         PrintReport(printer, generator);
-        written = std::fflush(file) == 0 && std::ferror(file) == 0 && ::fsync(fd) == 0;
+        written = printer.Finish() && std::fflush(file) == 0 && std::ferror(file) == 0 && ::fsync(fd) == 0;
     } catch (...) {
         written = false;
     }
