@@ -2,6 +2,7 @@
 // report. The XML itself is written by XmlReportWriter from the parser's tables.
 #include "ReportGenerator.h"
 
+#include "DecimalText.h"
 #include "ErrorHandler.h"
 #include "FograPSD2022ToleranceChecker.h"
 #include "GFileFormatTool.h"
@@ -21,7 +22,6 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -54,14 +54,7 @@ constexpr int kMediaAbsolute = 1;
 constexpr int kMediaRelative = 2;
 
 // Fixed notation, independent of the locale.
-std::string Fixed(double value, int decimals)
-{
-    char buffer[128];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return "";
-    return std::string(buffer, result.ptr);
-}
+std::string Fixed(double value, int decimals) { return DecimalText::Fixed(value, decimals); }
 
 void SetOk(bool* ok, bool value)
 {

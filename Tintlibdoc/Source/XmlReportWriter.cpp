@@ -3,6 +3,7 @@
 // 64 KiB blocks, then moved into place by rename.
 #include "XmlReportWriter.h"
 
+#include "DecimalText.h"
 #include "GPDFTemplateParser.h"
 #include "ReportGenerator.h"
 
@@ -128,10 +129,10 @@ std::string SpectralText(const ReportGenerator& generator, int index)
     text.reserve(41 * 9);
     char buffer[64];
     for (int k = 0; k < 41; ++k) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, values[k], std::chars_format::fixed, 6);
+        char* end = DecimalText::WriteFixed(buffer, buffer + sizeof buffer, values[k], 6);
         if (k > 0)
             text += ' ';
-        text.append(buffer, result.ec == std::errc() ? result.ptr : buffer);
+        text.append(buffer, end != nullptr ? end : buffer);
     }
     return text;
 }
