@@ -1,17 +1,15 @@
-// XmlReportWriter: the "docReport" document, streamed through tinyxml2's printer (the
-// same indented output a document would print, without holding every patch as a node) in
-// 64 KiB blocks, then moved into place by rename.
+// XmlReportWriter: the "docReport" document, streamed through XmlStreamPrinter (the same
+// indented output tinyxml2 prints for a document, without holding every patch as a node),
+// then moved into place by rename.
 #include "XmlReportWriter.h"
 
 #include "DecimalText.h"
 #include "GPDFTemplateParser.h"
 #include "ReportGenerator.h"
-
-#include <tinyxml2.h>
+#include "XmlStreamPrinter.h"
 
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -23,71 +21,20 @@ namespace
 {
 const char* const kWithinTolerance = "WithinTolerance";
 
-// tinyxml2's printer, collecting its output into blocks that go to the file whole: the
-// printer hands over every bracket, name and text piece on its own, and one stdio call per
-// piece cost about as much as collecting the report's values.
-class BlockPrinter : public tinyxml2::XMLPrinter
-{
-public:
-    explicit BlockPrinter(FILE* file) : XMLPrinter(nullptr, false), file(file) { block.reserve(kBlockSize); }
-
-    // Writes what is left; false when any write failed.
-    bool Finish()
-    {
-        Flush();
-        return ok;
-    }
-
-protected:
-    void Write(const char* data, size_t size) override
-    {
-        block.append(data, size);
-        if (block.size() >= kBlockSize)
-            Flush();
-    }
-    void Putc(char ch) override { Write(&ch, 1); }
-    void Print(const char* format, ...) override
-    {
-        char text[512];
-        va_list arguments;
-        va_start(arguments, format);
-        const int length = std::vsnprintf(text, sizeof text, format, arguments);
-        va_end(arguments);
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof text) {
-            ok = false;   // never for the report's own texts; refuse rather than cut
-            return;
-        }
-        Write(text, static_cast<std::size_t>(length));
-    }
-
-private:
-    static constexpr std::size_t kBlockSize = 1 << 16;
-
-    void Flush()
-    {
-        if (!block.empty() && std::fwrite(block.data(), 1, block.size(), file) != block.size())
-            ok = false;
-        block.clear();
-    }
-
-    FILE* file;
-    std::string block;
-    bool ok = true;
-};
-
 std::string MapValue(const std::map<int, std::string>& values, int key)
 {
     const auto found = values.find(key);
     return found != values.end() ? found->second : "";
 }
 
-std::string ListValue(const std::vector<std::string>& values, int index)
+const std::string& ListValue(const std::vector<std::string>& values, int index)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < values.size() ? values[static_cast<std::size_t>(index)] : "";
+    static const std::string none;
+    return index >= 0 && static_cast<std::size_t>(index) < values.size() ? values[static_cast<std::size_t>(index)] : none;
 }
 
 // An element with a text child; an empty text leaves the element empty.
-void TextElement(tinyxml2::XMLPrinter& printer, const char* name, const std::string& text)
+void TextElement(XmlStreamPrinter& printer, const char* name, const std::string& text)
 {
     printer.OpenElement(name);
     if (!text.empty())
@@ -104,7 +51,7 @@ std::string GlobalPassedText(int verdict)
     return ReportGenerator::VerdictText(ReportGenerator::kResultYellow);
 }
 
-void ValueElementOut(tinyxml2::XMLPrinter& printer, const GPDFTemplateParser& parser,
+void ValueElementOut(XmlStreamPrinter& printer, const GPDFTemplateParser& parser,
                      const XmlReportWriter::ValueElement& element)
 {
     printer.OpenElement(element.name);
@@ -137,7 +84,7 @@ std::string SpectralText(const ReportGenerator& generator, int index)
     return text;
 }
 
-void PrintReport(tinyxml2::XMLPrinter& printer, const ReportGenerator& generator)
+void PrintReport(XmlStreamPrinter& printer, const ReportGenerator& generator)
 {
     const GPDFTemplateParser& parser = generator.GetParser();
     printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
@@ -262,7 +209,7 @@ bool XmlReportWriter::Write(const ReportGenerator& generator, const std::string&
     }
     bool written = false;
     try {
-        BlockPrinter printer(file);
+        XmlStreamPrinter printer(file);
         PrintReport(printer, generator);
         written = printer.Finish() && std::fflush(file) == 0 && std::ferror(file) == 0 && ::fsync(fd) == 0;
     } catch (...) {
