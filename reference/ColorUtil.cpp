@@ -2,7 +2,8 @@
 // that use them.
 //
 // Everything lives in one lcms2 context of the module, whose error handler keeps the last
-// message for LastError() instead of printing it. Not thread-safe: lcms2 transforms keep a
+// message for LastError() instead of printing it. Profiles and transforms are made on first
+// use (see Module). Not thread-safe: lcms2 transforms keep a
 // one-pixel cache, so all calls come from one thread.
 #include "ColorUtil.h"
 
@@ -17,6 +18,12 @@
 namespace
 {
 
+// The profiles and transforms a conversion needs are made on its first call: building a
+// transform samples the profile's curves and tables, which costs far more than one run of
+// the report library that converts nothing. Init only opens the CMYK output profile and
+// checks that it has a device-to-Lab table.
+enum TransformKind { kRgbToLab, kCmykToLab, kXyzToLab, kLabToRgb, kXyzToRgb, kTransformCount };
+
 struct Module
 {
     cmsContext context = nullptr;
@@ -24,17 +31,14 @@ struct Module
     cmsHPROFILE lab = nullptr;
     cmsHPROFILE xyz = nullptr;
     cmsHPROFILE cmyk = nullptr;
-    cmsHTRANSFORM rgbToLab = nullptr;
-    cmsHTRANSFORM cmykToLab = nullptr;
-    cmsHTRANSFORM xyzToLab = nullptr;
-    cmsHTRANSFORM labToRgb = nullptr;
-    cmsHTRANSFORM xyzToRgb = nullptr;
+    cmsHTRANSFORM transforms[kTransformCount] = {};
+    bool withXYZtoRGB = false;
 
     void Release()
     {
-        for (cmsHTRANSFORM* t : {&rgbToLab, &cmykToLab, &xyzToLab, &labToRgb, &xyzToRgb}) {
-            if (*t) cmsDeleteTransform(*t);
-            *t = nullptr;
+        for (cmsHTRANSFORM& t : transforms) {
+            if (t) cmsDeleteTransform(t);
+            t = nullptr;
         }
         for (cmsHPROFILE* p : {&srgb, &lab, &xyz, &cmyk}) {
             if (*p) cmsCloseProfile(*p);
@@ -80,6 +84,74 @@ unsigned char LowByte(double v)
     return static_cast<unsigned char>(r);
 }
 
+// The device-to-Lab table that a relative colorimetric transform from `profile` reads
+// (the same choice as lcms2: float table, then the intent's table, then the perceptual one).
+cmsTagSignature DeviceToLabTag(cmsHPROFILE profile)
+{
+    if (cmsIsTag(profile, cmsSigDToB1Tag)) return cmsSigDToB1Tag;
+    if (cmsIsTag(profile, cmsSigAToB1Tag)) return cmsSigAToB1Tag;
+    return cmsSigAToB0Tag;
+}
+
+// The built-in profile a transform end needs, created on first use.
+cmsHPROFILE BuiltInProfile(cmsHPROFILE& profile, cmsHPROFILE (*create)(cmsContext))
+{
+    if (!profile) profile = create(g_module.context);
+    return profile;
+}
+
+cmsHPROFILE CreateLab(cmsContext ctx) { return cmsCreateLab4ProfileTHR(ctx, nullptr); }
+
+// The transform of `kind`, made on first use; null (and LastError set) when it cannot be.
+cmsHTRANSFORM Transform(TransformKind kind)
+{
+    cmsHTRANSFORM& transform = g_module.transforms[kind];
+    if (transform) return transform;
+    Module& m = g_module;
+    const bool needSrgb = kind == kRgbToLab || kind == kLabToRgb || kind == kXyzToRgb;
+    const bool needXyz = kind == kXyzToLab || kind == kXyzToRgb;
+    const bool needLab = kind != kXyzToRgb;
+    cmsHPROFILE srgb = needSrgb ? BuiltInProfile(m.srgb, cmsCreate_sRGBProfileTHR) : nullptr;
+    cmsHPROFILE xyz = needXyz ? BuiltInProfile(m.xyz, cmsCreateXYZProfileTHR) : nullptr;
+    cmsHPROFILE lab = needLab ? BuiltInProfile(m.lab, CreateLab) : nullptr;
+    if ((needSrgb && !srgb) || (needXyz && !xyz) || (needLab && !lab)) {
+        g_lastError = "Cannot create the built-in profiles";
+        return nullptr;
+    }
+    constexpr cmsUInt32Number intent = INTENT_RELATIVE_COLORIMETRIC;
+    const char* name = "";
+    g_lcmsMessage.clear();
+    switch (kind) {
+    case kRgbToLab:
+        transform = cmsCreateTransformTHR(m.context, srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL, intent, 0);
+        name = "RGB to Lab";
+        break;
+    case kCmykToLab:
+        transform = cmsCreateTransformTHR(m.context, m.cmyk, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, intent, 0);
+        name = "CMYK to Lab";
+        break;
+    case kXyzToLab:
+        transform = cmsCreateTransformTHR(m.context, xyz, TYPE_XYZ_DBL, lab, TYPE_Lab_DBL, intent, 0);
+        name = "XYZ to Lab";
+        break;
+    case kLabToRgb:
+        transform = cmsCreateTransformTHR(m.context, lab, TYPE_Lab_DBL, srgb, TYPE_RGB_8, intent, 0);
+        name = "Lab to RGB";
+        break;
+    case kXyzToRgb:
+        transform = cmsCreateTransformTHR(m.context, xyz, TYPE_XYZ_DBL, srgb, TYPE_RGB_8, intent, 0);
+        name = "XYZ to RGB";
+        break;
+    case kTransformCount:
+        break;
+    }
+    if (!transform) {
+        g_lastError = std::string("Cannot create the ") + name + " transform";
+        if (!g_lcmsMessage.empty()) g_lastError += ": " + g_lcmsMessage;
+    }
+    return transform;
+}
+
 }  // namespace
 
 bool ColorUtil::Init(const unsigned char* cmykProfile, std::size_t size, bool withXYZtoRGB)
@@ -94,30 +166,17 @@ bool ColorUtil::Init(const unsigned char* cmykProfile, std::size_t size, bool wi
     if (!pending.context) return Fail(pending, "Cannot create the colour management context");
     cmsSetLogErrorHandlerTHR(pending.context, OnLcmsError);
 
-    cmsContext ctx = pending.context;
-    pending.srgb = cmsCreate_sRGBProfileTHR(ctx);
-    pending.lab = cmsCreateLab4ProfileTHR(ctx, nullptr);
-    pending.xyz = cmsCreateXYZProfileTHR(ctx);
-    if (!pending.srgb || !pending.lab || !pending.xyz)
-        return Fail(pending, "Cannot create the built-in profiles");
-    pending.cmyk = cmsOpenProfileFromMemTHR(ctx, cmykProfile, static_cast<cmsUInt32Number>(size));
+    // lcms2 copies the bytes, so the caller's buffer need not outlive the module.
+    pending.cmyk = cmsOpenProfileFromMemTHR(pending.context, cmykProfile, static_cast<cmsUInt32Number>(size));
     if (!pending.cmyk) return Fail(pending, "Cannot open the CMYK output profile");
     if (cmsGetColorSpace(pending.cmyk) != cmsSigCmykData)
         return Fail(pending, "The CMYK output profile is not a CMYK profile");
-
-    constexpr cmsUInt32Number intent = INTENT_RELATIVE_COLORIMETRIC;
-    pending.rgbToLab = cmsCreateTransformTHR(ctx, pending.srgb, TYPE_RGB_8, pending.lab, TYPE_Lab_DBL, intent, 0);
-    if (!pending.rgbToLab) return Fail(pending, "Cannot create the RGB to Lab transform");
-    pending.cmykToLab = cmsCreateTransformTHR(ctx, pending.cmyk, TYPE_CMYK_DBL, pending.lab, TYPE_Lab_DBL, intent, 0);
-    if (!pending.cmykToLab) return Fail(pending, "Cannot create the CMYK to Lab transform");
-    pending.xyzToLab = cmsCreateTransformTHR(ctx, pending.xyz, TYPE_XYZ_DBL, pending.lab, TYPE_Lab_DBL, intent, 0);
-    if (!pending.xyzToLab) return Fail(pending, "Cannot create the XYZ to Lab transform");
-    pending.labToRgb = cmsCreateTransformTHR(ctx, pending.lab, TYPE_Lab_DBL, pending.srgb, TYPE_RGB_8, intent, 0);
-    if (!pending.labToRgb) return Fail(pending, "Cannot create the Lab to RGB transform");
-    if (withXYZtoRGB) {
-        pending.xyzToRgb = cmsCreateTransformTHR(ctx, pending.xyz, TYPE_XYZ_DBL, pending.srgb, TYPE_RGB_8, intent, 0);
-        if (!pending.xyzToRgb) return Fail(pending, "Cannot create the XYZ to RGB transform");
-    }
+    // lcms2 drops tags that lie past the end of the data, so truncated data has no table.
+    // The table itself is read when the CMYK to Lab transform is made: reading its grid
+    // costs as much as a whole report that converts nothing.
+    if (!cmsIsTag(pending.cmyk, DeviceToLabTag(pending.cmyk)))
+        return Fail(pending, "The CMYK output profile has no device to Lab table");
+    pending.withXYZtoRGB = withXYZtoRGB;
 
     g_module.Release();
     g_module = pending;
@@ -139,9 +198,11 @@ void ColorUtil::Shutdown()
 bool ColorUtil::RGBtoLab(const double rgb[3], double lab[3])
 {
     if (!g_ready || !AllFinite(rgb, 3)) return false;
+    cmsHTRANSFORM transform = Transform(kRgbToLab);
+    if (!transform) return false;
     const unsigned char bytes[3] = {LowByte(rgb[0]), LowByte(rgb[1]), LowByte(rgb[2])};
     cmsCIELab out;
-    cmsDoTransform(g_module.rgbToLab, bytes, &out, 1);
+    cmsDoTransform(transform, bytes, &out, 1);
     lab[0] = out.L;
     lab[1] = out.a;
     lab[2] = out.b;
@@ -151,9 +212,11 @@ bool ColorUtil::RGBtoLab(const double rgb[3], double lab[3])
 bool ColorUtil::CMYKtoLab(const double cmyk[4], double lab[3])
 {
     if (!g_ready || !AllFinite(cmyk, 4)) return false;
+    cmsHTRANSFORM transform = Transform(kCmykToLab);
+    if (!transform) return false;
     const double in[4] = {cmyk[0], cmyk[1], cmyk[2], cmyk[3]};
     cmsCIELab out;
-    cmsDoTransform(g_module.cmykToLab, in, &out, 1);
+    cmsDoTransform(transform, in, &out, 1);
     lab[0] = out.L;
     lab[1] = out.a;
     lab[2] = out.b;
@@ -163,9 +226,11 @@ bool ColorUtil::CMYKtoLab(const double cmyk[4], double lab[3])
 bool ColorUtil::XYZtoLab(const double xyz[3], double lab[3])
 {
     if (!g_ready || !AllFinite(xyz, 3)) return false;
+    cmsHTRANSFORM transform = Transform(kXyzToLab);
+    if (!transform) return false;
     const cmsCIEXYZ in = {xyz[0] / 100.0, xyz[1] / 100.0, xyz[2] / 100.0};
     cmsCIELab out;
-    cmsDoTransform(g_module.xyzToLab, &in, &out, 1);
+    cmsDoTransform(transform, &in, &out, 1);
     lab[0] = out.L;
     lab[1] = out.a;
     lab[2] = out.b;
@@ -175,19 +240,23 @@ bool ColorUtil::XYZtoLab(const double xyz[3], double lab[3])
 bool ColorUtil::LabToRGB(const double lab[3], double rgb[3])
 {
     if (!g_ready || !AllFinite(lab, 3)) return false;
+    cmsHTRANSFORM transform = Transform(kLabToRgb);
+    if (!transform) return false;
     const cmsCIELab in = {lab[0], lab[1], lab[2]};
     unsigned char out[3];
-    cmsDoTransform(g_module.labToRgb, &in, out, 1);
+    cmsDoTransform(transform, &in, out, 1);
     for (int i = 0; i < 3; ++i) rgb[i] = out[i];
     return true;
 }
 
 bool ColorUtil::XYZtoRGB(const double xyz[3], unsigned char rgb[3])
 {
-    if (!g_ready || !g_module.xyzToRgb || !AllFinite(xyz, 3)) return false;
+    if (!g_ready || !g_module.withXYZtoRGB || !AllFinite(xyz, 3)) return false;
+    cmsHTRANSFORM transform = Transform(kXyzToRgb);
+    if (!transform) return false;
     const cmsCIEXYZ in = {xyz[0] / 100.0, xyz[1] / 100.0, xyz[2] / 100.0};
     unsigned char out[3];
-    cmsDoTransform(g_module.xyzToRgb, &in, out, 1);
+    cmsDoTransform(transform, &in, out, 1);
     for (int i = 0; i < 3; ++i) rgb[i] = out[i];
     return true;
 }

@@ -12,12 +12,13 @@
 class ColorUtil
 {
 public:
-    // Opens the built-in sRGB, Lab (D50) and XYZ profiles and the CMYK output profile
-    // from `cmykProfile`, then creates the transforms in the documented order.
-    // `withXYZtoRGB` also creates the application's XYZ-to-RGB transform.
-    // Returns false when a profile or transform cannot be made (no data, bytes that are
-    // not an ICC profile, a profile that is not CMYK); LastError() then tells why and the
-    // module keeps its previous state (not ready, or the transforms of an earlier
+    // Opens the CMYK output profile from `cmykProfile` (lcms2 keeps a copy) and checks that it
+    // has a device-to-Lab table; the built-in sRGB, Lab (D50) and XYZ profiles and each transform
+    // are made on the first conversion that needs them, so a caller that converts nothing
+    // pays for nothing. `withXYZtoRGB` allows the application's XYZ-to-RGB transform.
+    // Returns false when the profile cannot be used (no data, bytes that are not an ICC
+    // profile, a profile that is not CMYK or has no table); LastError() then tells why and
+    // the module keeps its previous state (not ready, or the transforms of an earlier
     // successful call). A second successful call replaces the transforms.
     static bool Init(const unsigned char* cmykProfile, std::size_t size, bool withXYZtoRGB = true);
     static bool IsReady();
@@ -25,8 +26,9 @@ public:
     // Releases every transform and profile; the module is not ready afterwards.
     static void Shutdown();
 
-    // Each returns false and leaves the output untouched when the module is not ready or
-    // an input value is not finite (NaN marks unset values in the reference model).
+    // Each returns false and leaves the output untouched when the module is not ready, an
+    // input value is not finite (NaN marks unset values in the reference model) or the
+    // transform cannot be made (LastError() then tells why).
     // Not thread-safe: lcms2 transforms cache the last pixel; call from one thread only.
     static bool RGBtoLab(const double rgb[3], double lab[3]);
     static bool CMYKtoLab(const double cmyk[4], double lab[3]);

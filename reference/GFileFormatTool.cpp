@@ -4,10 +4,12 @@
 // rightmost column / bottom row.
 #include "GFileFormatTool.h"
 
-std::map<std::string, GFileFormatTool::GFileFormatToolSDMap> GFileFormatTool::sFormatMap;
+#include <string_view>
+
+GFileFormatTool::FormatTable GFileFormatTool::sFormatMap;
 bool GFileFormatTool::sFormatMapBuilt = false;
 
-std::map<std::string, GFileFormatTool::GFileFormatToolSDMap>& GFileFormatTool::FormatMap()
+GFileFormatTool::FormatTable& GFileFormatTool::FormatMap()
 {
     if (!sFormatMapBuilt) {
         sFormatMap["default"] = GFileFormatToolSDMap(0, 0, false);
@@ -29,7 +31,12 @@ GFileFormatTool::GFileFormatTool() { FormatMap(); }
 // A missing name (null) reads like "default" rather than adding an empty key.
 GFileFormatTool::GFileFormatToolSDMap GFileFormatTool::GetSDMap(const char* name)
 {
-    return FormatMap()[name ? name : "default"];
+    FormatTable& map = FormatMap();
+    const std::string_view key = name ? name : "default";
+    auto it = map.find(key);
+    if (it == map.end())
+        it = map.emplace(std::string(key), GFileFormatToolSDMap()).first;
+    return it->second;
 }
 
 int GFileFormatTool::MapHorizontalToVerticalIndex(const char* name, int index)

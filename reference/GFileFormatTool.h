@@ -2,6 +2,7 @@
 // layout's reading order to a grid cell (column x, row y, both from 0).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -33,9 +34,11 @@ public:
     int gridColumns = 0;
     int gridRows = 0;
 
-    static std::map<std::string, GFileFormatToolSDMap>& FormatMap();
+    // Looked up by name without building a string per call (std::less<>).
+    using FormatTable = std::map<std::string, GFileFormatToolSDMap, std::less<>>;
+    static FormatTable& FormatMap();
 
 private:
-    static std::map<std::string, GFileFormatToolSDMap> sFormatMap;
+    static FormatTable sFormatMap;
     static bool sFormatMapBuilt;
 };

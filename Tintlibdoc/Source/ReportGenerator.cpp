@@ -2,6 +2,7 @@
 // report. The XML itself is written by XmlReportWriter from the parser's tables.
 #include "ReportGenerator.h"
 
+#include "DecimalText.h"
 #include "ErrorHandler.h"
 #include "FograPSD2022ToleranceChecker.h"
 #include "GFileFormatTool.h"
@@ -21,7 +22,6 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -54,14 +54,7 @@ constexpr int kMediaAbsolute = 1;
 constexpr int kMediaRelative = 2;
 
 // Fixed notation, independent of the locale.
-std::string Fixed(double value, int decimals)
-{
-    char buffer[128];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return "";
-    return std::string(buffer, result.ptr);
-}
+std::string Fixed(double value, int decimals) { return DecimalText::Fixed(value, decimals); }
 
 void SetOk(bool* ok, bool value)
 {
@@ -230,8 +223,9 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     chartReferencePath =
         Resolve(chartPath, Utils::REFERENCES, Utils::GetReferencesPathRelatedToDOCFolder(chartPath, docFolder));
 
-    // The checker points into the objects replaced below.
+    // The checker and the patch sets cache point into the objects replaced below.
     checker.reset();
+    patchSetsCache = PatchSetsCache();
     docReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     chartReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     tolerances = std::make_unique<TolerancesData>(1000.0f);
@@ -274,6 +268,7 @@ bool ReportGenerator::UpdateStatistics()
 
     docReference->lgoRowLength = target->patchesPerRow;
     chartReference->lgoRowLength = target->patchesPerRow;
+    patchSetsCache = PatchSetsCache();
     // A "DOCMediaType" element after the measurement is in the job but not in the target's
     // information text; the comparison then evaluates what the report names.
     comparer->SetJobMediaType(GetDocMediaType());
@@ -649,10 +644,9 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     SetOk(ok, false);
     if (target == nullptr || index < 0 || index >= target->patchCount || !docReference || !chartReference)
         return "";
-    const std::string layoutName = RecordText(target->layoutName, sizeof target->layoutName);
-    const auto position = static_cast<unsigned int>(index);
-    ReferenceFileSet* docSet = docReference->GetFileSetByFormat(comparer->vertical, position, layoutName.c_str());
-    ReferenceFileSet* chartSet = chartReference->GetFileSetByFormat(comparer->vertical, position, layoutName.c_str());
+    ReferenceFileSet* docSet = nullptr;
+    ReferenceFileSet* chartSet = nullptr;
+    PatchSets(index, docSet, chartSet);
     // A patch without its sets was never compared: no value and no verdict (the report
     // shows it as not calculated).
     if (docSet == nullptr || chartSet == nullptr)
@@ -702,6 +696,31 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     }
     SetOk(ok, true);
     return value;
+}
+
+void ReportGenerator::PatchSets(int index, ReferenceFileSet*& docSet, ReferenceFileSet*& chartSet) const
+{
+    PatchSetsCache& c = patchSetsCache;
+    const char* layout = target->layoutName;
+    const std::size_t layoutLength = strnlen(layout, sizeof target->layoutName);
+    if (c.index != index || c.docReference != docReference.get() || c.chartReference != chartReference.get() ||
+        c.docRowLength != docReference->lgoRowLength || c.chartRowLength != chartReference->lgoRowLength ||
+        c.target != target || c.vertical != comparer->vertical ||
+        c.layoutName.compare(0, std::string::npos, layout, layoutLength) != 0) {
+        c.layoutName.assign(layout, layoutLength);
+        const auto position = static_cast<unsigned int>(index);
+        c.docSet = docReference->GetFileSetByFormat(comparer->vertical, position, c.layoutName.c_str());
+        c.chartSet = chartReference->GetFileSetByFormat(comparer->vertical, position, c.layoutName.c_str());
+        c.index = index;
+        c.docReference = docReference.get();
+        c.chartReference = chartReference.get();
+        c.docRowLength = docReference->lgoRowLength;
+        c.chartRowLength = chartReference->lgoRowLength;
+        c.target = target;
+        c.vertical = comparer->vertical;
+    }
+    docSet = c.docSet;
+    chartSet = c.chartSet;
 }
 
 std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* chartSet) const

@@ -1,17 +1,18 @@
-// XmlReportWriter: the "docReport" document, streamed through tinyxml2's printer (the
-// same indented output a document would print, without holding every patch as a node),
+// XmlReportWriter: the "docReport" document, streamed through XmlStreamPrinter (the same
+// indented output tinyxml2 prints for a document, without holding every patch as a node),
 // then moved into place by rename.
 #include "XmlReportWriter.h"
 
+#include "DecimalText.h"
 #include "FileOperations.h"
-
 #include "GPDFTemplateParser.h"
 #include "ReportGenerator.h"
-
-#include <tinyxml2.h>
+#include "XmlStreamPrinter.h"
 
 #include <charconv>
+#include <cstdio>
 #include <map>
+#include <unistd.h>
 
 namespace
 {
@@ -23,13 +24,14 @@ std::string MapValue(const std::map<int, std::string>& values, int key)
     return found != values.end() ? found->second : "";
 }
 
-std::string ListValue(const std::vector<std::string>& values, int index)
+const std::string& ListValue(const std::vector<std::string>& values, int index)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < values.size() ? values[static_cast<std::size_t>(index)] : "";
+    static const std::string none;
+    return index >= 0 && static_cast<std::size_t>(index) < values.size() ? values[static_cast<std::size_t>(index)] : none;
 }
 
 // An element with a text child; an empty text leaves the element empty.
-void TextElement(tinyxml2::XMLPrinter& printer, const char* name, const std::string& text)
+void TextElement(XmlStreamPrinter& printer, const char* name, const std::string& text)
 {
     printer.OpenElement(name);
     if (!text.empty())
@@ -46,7 +48,7 @@ std::string GlobalPassedText(int verdict)
     return ReportGenerator::VerdictText(ReportGenerator::kResultYellow);
 }
 
-void ValueElementOut(tinyxml2::XMLPrinter& printer, const GPDFTemplateParser& parser,
+void ValueElementOut(XmlStreamPrinter& printer, const GPDFTemplateParser& parser,
                      const XmlReportWriter::ValueElement& element)
 {
     printer.OpenElement(element.name);
@@ -71,15 +73,15 @@ std::string SpectralText(const ReportGenerator& generator, int index)
     text.reserve(41 * 9);
     char buffer[64];
     for (int k = 0; k < 41; ++k) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, values[k], std::chars_format::fixed, 6);
+        char* end = DecimalText::WriteFixed(buffer, buffer + sizeof buffer, values[k], 6);
         if (k > 0)
             text += ' ';
-        text.append(buffer, result.ec == std::errc() ? result.ptr : buffer);
+        text.append(buffer, end != nullptr ? end : buffer);
     }
     return text;
 }
 
-void PrintReport(tinyxml2::XMLPrinter& printer, const ReportGenerator& generator)
+void PrintReport(XmlStreamPrinter& printer, const ReportGenerator& generator)
 {
     const GPDFTemplateParser& parser = generator.GetParser();
     printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
@@ -177,13 +179,30 @@ bool XmlReportWriter::ReadsAsUncomputed(const std::string& text)
 
 bool XmlReportWriter::Write(const ReportGenerator& generator, const std::string& path)
 {
-    try {
-        tinyxml2::XMLPrinter printer(nullptr, false);
-        PrintReport(printer, generator);
-        // CStrSize() counts the terminating zero.
-        const std::string_view text(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
-        return FileOperations::WriteFileReplacing(path.c_str(), text);
-    } catch (...) {
+    const std::string target = FileOperations::ReplacementTarget(path.c_str());
+    std::string scratch;
+    const int fd = FileOperations::CreateSiblingTemp(target, scratch);
+    if (fd < 0)
+        return false;
+    FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(scratch.c_str());
         return false;
     }
+    bool written = false;
+    try {
+        XmlStreamPrinter printer(file);
+        PrintReport(printer, generator);
+        written = printer.Finish() && std::fflush(file) == 0 && std::ferror(file) == 0;
+    } catch (...) {
+        written = false;
+    }
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        ::unlink(scratch.c_str());
+        return false;
+    }
+    // Flushed to disk and renamed over the report in one step.
+    return FileOperations::CommitTemp(scratch, target);
 }

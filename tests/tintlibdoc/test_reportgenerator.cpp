@@ -4,9 +4,11 @@
 #include "PatchComparer.h"
 #include "ReportFixture.h"
 #include "ReportGenerator.h"
+#include "Tintlib.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <utime.h>
@@ -311,6 +313,36 @@ TEST(ReportGenerator, PatchAttributes)
     EXPECT_EQ(ReportGenerator::VerdictText("RED"), "Not Passed");
     EXPECT_EQ(ReportGenerator::VerdictText("GREEN"), "Passed");
     EXPECT_EQ(ReportGenerator::VerdictText("GRAY"), "Not calculated");
+}
+
+// The sets of a patch are looked up again whenever what they were found by changes: the
+// target's layout, and the references of a later load by the same generator.
+TEST(ReportGenerator, PatchAttributesFollowTheLayoutAndReloadedReferences)
+{
+    ReportFixture f;
+    ASSERT_TRUE(f.Generate());
+    ReportGenerator& g = *f.generator;
+    EXPECT_EQ(g.GetPatchAttribute(0, DOCReport::ePatchName, nullptr), "P01");
+
+    Tintora_target* target = f.job->GetTintoraTarget();
+    ASSERT_NE(target, nullptr);
+    const std::string horizontal = target->layoutName;
+    std::snprintf(target->layoutName, sizeof target->layoutName, "%s", "QUORVANE - Horizontal (right left)");
+    EXPECT_EQ(g.GetPatchAttribute(0, DOCReport::ePatchName, nullptr), "P04");
+    std::snprintf(target->layoutName, sizeof target->layoutName, "%s", horizontal.c_str());
+    EXPECT_EQ(g.GetPatchAttribute(0, DOCReport::ePatchName, nullptr), "P01");
+
+    // The same chart with other names, loaded again by this generator.
+    const std::string chartPath = f.docFolder + "/References/Chart12.ref";
+    std::string chart = ReadText(chartPath);
+    for (std::string::size_type at = chart.find("\tP"); at != std::string::npos; at = chart.find("\tP", at + 1))
+        chart[at + 1] = 'Q';
+    f.dir.Write("DOC/References/Chart12.ref", chart);
+    for (int load = 0; load < 3; ++load) {
+        ASSERT_TRUE(g.LoadData());
+        ASSERT_TRUE(g.UpdateStatistics());
+        EXPECT_EQ(g.GetPatchAttribute(0, DOCReport::ePatchName, nullptr), "Q01") << load;
+    }
 }
 
 TEST(ReportGenerator, ErrorDecimalsFollowTheReportType)

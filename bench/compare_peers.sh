@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# compare_peers.sh: the suite's tools against their public peers from ArgyllCMS, run
+# alternately on the same input, whole processes, medians of several runs. Prints figures;
+# asserts nothing. Not part of the test run.
+#
+#   bench/compare_peers.sh [BUILD_DIR]        (default: build)
+#
+#   Pages   Tessaro --batch on samples/references/CMYK_1485.ref (1485 CMYK patches, A4,
+#           8-bit TIFF, "Tintora Vestra 8mm") against printtarg on a 1485-patch CMYK .ti1
+#           made by targen (i1 Pro strips, A4, 8-bit TIFF), at 300, 600 and 1200 dpi:
+#           CPU seconds per page (user + system, GNU time) and peak resident memory.
+#   Report  docreport on the failing QUORVANE_DOC sample (samples/DOC, 208 patches)
+#           against colverify -k on the same DOC reference Lab and measured Lab, converted
+#           to .ti3 here: CPU milliseconds per run and both tools' average and peak
+#           CIEDE2000.
+#
+# Environment: PAGE_RUNS (default 3), REPORT_RUNS (default 31), DPIS (default "300 600 1200").
+# Needs the Debian packages argyll (targen, printtarg, colverify), time (/usr/bin/time) and
+# python3 (per-process CPU at microsecond resolution through wait4; GNU time prints only
+# hundredths of a second, too coarse for a run of a few milliseconds). Missing tools are
+# named with the package to install and the part that needs them is skipped.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd) || exit 2
+page_runs=${PAGE_RUNS:-3}
+report_runs=${REPORT_RUNS:-31}
+dpis=${DPIS:-300 600 1200}
+tessaro=$build/Tessaro/Tessaro
+docreport=$build/docreport/docreport
+gnutime=/usr/bin/time
+
+missing() { echo "compare_peers: $1 not found (install: $2); $3 skipped." >&2; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+work=$(mktemp -d /tmp/compare-peers-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs "$@" under GNU time; appends "cpu_seconds peak_kib" to the file $timing.
+timed() {
+  "$gnutime" -f "%U %S %M" -o "$work/time.out" "$@" >"$work/run.out" 2>"$work/run.err"
+  local rc=$?
+  awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/time.out" >>"$timing"
+  return $rc
+}
+
+pages() {
+  if [ ! -x "$tessaro" ]; then missing "$tessaro" "cmake --build $build --target Tessaro" "pages"; return; fi
+  for tool in targen printtarg; do
+    if ! have $tool; then missing $tool argyll "pages"; return; fi
+  done
+  if [ ! -x "$gnutime" ]; then missing "$gnutime" time "pages"; return; fi
+
+  local ref=$root/samples/references/CMYK_1485.ref
+  local patches
+  patches=$(awk '$1 == "NUMBER_OF_SETS" { print $2; exit }' "$ref")
+  mkdir -p "$work/argyll"
+  (cd "$work/argyll" && targen -v0 -d4 -f"$patches" chart >/dev/null) || { echo "targen failed" >&2; return; }
+  echo "Pages: $patches CMYK patches, A4, 8-bit TIFF; medians of $page_runs alternating runs"
+  printf "%6s | %-28s | %-28s | %s\n" dpi "Tessaro --batch" "printtarg" "Tessaro / printtarg"
+  printf "%6s | %-28s | %-28s | %s\n" "" "pages  CPU s/page  peak MiB" "pages  CPU s/page  peak MiB" "CPU/page  peak memory"
+  for dpi in $dpis; do
+    local tt=$work/tessaro.$dpi pt=$work/printtarg.$dpi tp=0 pp=0
+    : >"$tt"; : >"$pt"
+    for ((run = 0; run < page_runs; ++run)); do
+      timing=$tt
+      QT_QPA_PLATFORM=offscreen timed "$tessaro" --batch --reference "$ref" --instrument "Tintora Vestra 8mm" \
+        --paper A4 --target-name CMYK_$patches --target-version 1.0 --format tiff --dpi "$dpi" --module chart \
+        --out "$work/app" --overwrite || { echo "Tessaro failed at $dpi dpi:" >&2; cat "$work/run.err" >&2; return; }
+      tp=$(grep -c '_P[0-9]*\.tiff (' "$work/run.out")
+      rm -rf "$work/app"
+      timing=$pt
+      rm -f "$work/argyll"/chart*.tif
+      (cd "$work/argyll" && timed printtarg -v0 -ii1 -t"$dpi" -pA4 chart) ||
+        { echo "printtarg failed at $dpi dpi:" >&2; cat "$work/run.err" >&2; return; }
+      pp=$(ls "$work/argyll"/chart*.tif | wc -l)
+    done
+    local tc tm pc pm
+    tc=$(awk -v n="$tp" '{ print $1 / n }' "$tt" | median)
+    tm=$(awk '{ print $2 / 1024 }' "$tt" | median)
+    pc=$(awk -v n="$pp" '{ print $1 / n }' "$pt" | median)
+    pm=$(awk '{ print $2 / 1024 }' "$pt" | median)
+    printf "%6s | %5d  %10.3f  %8.1f | %5d  %10.3f  %8.1f | %7.2fx  %7.2fx\n" "$dpi" "$tp" "$tc" "$tm" "$pp" "$pc" "$pm" \
+      "$(awk -v a="$tc" -v b="$pc" 'BEGIN { print a / b }')" "$(awk -v a="$tm" -v b="$pm" 'BEGIN { print a / b }')"
+  done
+}
+
+# CGATS .ti3 of the Lab of a reference (.ref: SAMPLE_NAME and LAB_* columns) or of a CxF3
+# measurement (cc:Object Name and its cc:ColorCIELab), keyed by patch name.
+ti3_header() {
+  printf 'CTI3\n\nDESCRIPTOR "%s"\nORIGINATOR "compare_peers.sh"\nDEVICE_CLASS "OUTPUT"\nCOLOR_REP "LAB"\n\n' "$1"
+  printf 'NUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n\n'
+}
+ref_to_ti3() {
+  ti3_header reference
+  awk -F'\t' '
+    /^BEGIN_DATA_FORMAT/ { fmt = 1; next }
+    fmt { sub(/^ +/, ""); for (i = 1; i <= NF; ++i) col[$i] = i; fmt = 0; next }
+    /^BEGIN_DATA$/ { data = 1; next }
+    /^END_DATA$/ { data = 0; next }
+    data { sub(/^ +/, ""); name = $col["SAMPLE_NAME"]; gsub(/"/, "", name)
+           row[n++] = name " " $col["LAB_L"] " " $col["LAB_A"] " " $col["LAB_B"] }
+    END { print "NUMBER_OF_SETS " n; print "BEGIN_DATA"; for (i = 0; i < n; ++i) print row[i]; print "END_DATA" }' "$1"
+}
+cxf_to_ti3() {
+  ti3_header measurement
+  awk '
+    function value(tag,   v) { v = $0; sub(".*<cc:" tag ">", "", v); sub("</cc:" tag ">.*", "", v); return v }
+    /<cc:Object / { name = $0; sub(/.* Name="/, "", name); sub(/".*/, "", name) }
+    /<cc:L>/ { L = value("L") }
+    /<cc:A>/ { A = value("A") }
+    /<cc:B>/ { row[n++] = name " " L " " A " " value("B") }
+    END { print "NUMBER_OF_SETS " n; print "BEGIN_DATA"; for (i = 0; i < n; ++i) print row[i]; print "END_DATA" }' "$1"
+}
+
+report() {
+  if [ ! -x "$docreport" ]; then missing "$docreport" "cmake --build $build --target docreport" "report"; return; fi
+  if ! have colverify; then missing colverify argyll "report"; return; fi
+  if ! have python3; then missing python3 python3 "report"; return; fi
+
+  local doc=$root/samples/DOC job=$root/samples/DOC/Jobs/QuorvaneDOC_Fail.xml
+  local measurement docref
+  measurement=$(sed -n 's/^OUTPUT_FILE \(.*\)\.cxf\r\{0,1\}$/\1/p' "$job" | head -n 1)
+  docref=$(sed -n 's|.*<DOCReferenceFile>\(.*\)</DOCReferenceFile>.*|\1|p' "$job" | head -n 1)
+  mkdir -p "$work/report"
+  cp "$doc/$measurement.cxf" "$work/report/"
+  local base=$work/report/$(basename "$measurement")
+  ref_to_ti3 "$doc/$docref" >"$work/report/reference.ti3"
+  cxf_to_ti3 "$doc/$measurement.cxf" >"$work/report/measured.ti3"
+  local sets
+  sets=$(awk '$1 == "NUMBER_OF_SETS" { print $2 }' "$work/report/reference.ti3")
+
+  echo
+  echo "Report: $(basename "$job") ($sets patches) against colverify -k; medians of $report_runs alternating runs"
+  python3 - "$report_runs" "$work/report" "$docreport" "$job" "$base" "$doc" <<'PY'
+import os, statistics, sys
+runs, folder, docreport, job, base, doc = int(sys.argv[1]), *sys.argv[2:]
+commands = {
+    "docreport": [docreport, job, base, doc],
+    "colverify": ["colverify", "-k", os.path.join(folder, "reference.ti3"), os.path.join(folder, "measured.ti3")],
+}
+cpu = {name: [] for name in commands}
+for _ in range(runs):
+    for name, argv in commands.items():
+        pid = os.fork()
+        if pid == 0:
+            null = os.open(os.devnull, os.O_WRONLY)
+            os.dup2(null, 1)
+            os.dup2(null, 2)
+            os.chdir(folder)
+            try:
+                os.execvp(argv[0], argv)
+            finally:
+                os._exit(127)
+        _, status, usage = os.wait4(pid, 0)
+        if status != 0:
+            sys.exit("%s failed (status %d)" % (name, status))
+        cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000.0)
+d, c = statistics.median(cpu["docreport"]), statistics.median(cpu["colverify"])
+print("  CPU per run: docreport %.2f ms (min %.2f), colverify %.2f ms (min %.2f), docreport / colverify %.2fx"
+      % (d, min(cpu["docreport"]), c, min(cpu["colverify"]), d / c))
+PY
+  [ $? -eq 0 ] || return
+  local ours theirs
+  ours=$(sed -n 's|.*<AverageTotal[^>]*>\([^<]*\)<.*|\1|p; s|.*<MaximumTotal[^>]*>\([^<]*\)<.*|\1|p' "$base.xml" | head -n 2 | paste -sd' ')
+  theirs=$(colverify -k "$work/report/reference.ti3" "$work/report/measured.ti3" 2>/dev/null |
+    sed -n 's/.*Total errors (CIEDE2000): *peak = \([0-9.]*\), avg = \([0-9.]*\).*/\2 \1/p')
+  echo "  CIEDE2000 average / peak: docreport $(echo "$ours" | awk '{ print $1 " / " $2 }')," \
+       "colverify $(echo "$theirs" | awk '{ printf "%.4f / %.4f", $1, $2 }')"
+  if [ -x "$gnutime" ]; then
+    timing=$work/report.mem; : >"$timing"
+    (cd "$work/report" && timed "$docreport" "$job" "$base" "$doc")
+    (cd "$work/report" && timed colverify -k reference.ti3 measured.ti3)
+    echo "  Peak memory: docreport $(awk 'NR == 1 { printf "%.1f", $2 / 1024 }' "$timing") MiB," \
+         "colverify $(awk 'NR == 2 { printf "%.1f", $2 / 1024 }' "$timing") MiB"
+  fi
+}
+
+pages
+report
