@@ -1229,6 +1229,8 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         sets.push_back(std::move(set));
     }
 
+    if (!isRGB && !isCMYK && extraChannelCount <= 0)
+        loadError = BaseName(path) + ": no device value fields (RGB_, CMYK_ or ink fields) in the data format";
     if (fromMemory)
         StoreNormalised(path, content);
     if (IsApplication() && computeLabOnLoad)

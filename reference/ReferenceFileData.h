@@ -139,7 +139,8 @@ public:
     std::string nColorFieldPattern = "%1CLR_";
     std::vector<int32_t> printOrder;
     // Why the last load failed, with the file's line or element ("file: line 17, decimal
-    // comma in \"10,5\""); empty after a successful load.
+    // comma in \"10,5\""), or, after a load that found no patches or no device values, why
+    // there is nothing to print. Empty otherwise.
     std::string loadError;
 
 private:
