@@ -482,10 +482,10 @@ private:
         }
     }
 
-    // Channels are matched by order, not by their "index" attribute. A colorant entry is
-    // replaced only where it exists. An extra channel whose position lies at or beyond the
-    // end of the list is appended (as AddColorValue does), so the list stays dense; a primary
-    // has nothing to replace in a file without CMYK and is ignored.
+    // Channels count in document order ("index" is not read). A channel that names itself but
+    // lacks a colour keeps its place, so the channels after it keep theirs. The primary names
+    // are primaries only in a CMYK file. A colorant entry is replaced where it exists; an
+    // extra channel beyond the end of the list extends it with unset Lab up to its position.
     void ReadChannelInfo(const XMLElement* custom)
     {
         const XMLElement* info = custom->FirstChildElement("bb:ChannelInfo");
@@ -499,12 +499,17 @@ private:
             const char* l = channel->Attribute("L");
             const char* a = channel->Attribute("a");
             const char* b = channel->Attribute("b");
-            if (!name || !l || !a || !b)
-                continue;
-            const LabTriple lab{StringUtil::ParseDouble(l), StringUtil::ParseDouble(a), StringUtil::ParseDouble(b)};
+            const int primaryCount = file.isCMYK ? 4 : 0;
             const auto primary = std::find_if(std::begin(primaries), std::end(primaries),
-                                              [name](const char* p) { return std::strcmp(p, name) == 0; });
-            if (primary != std::end(primaries)) {
+                                              [name](const char* p) { return name && std::strcmp(p, name) == 0; });
+            const bool isPrimary = file.isCMYK && primary != std::end(primaries);
+            if (!name || !l || !a || !b) {
+                if (name && !isPrimary)
+                    ++m;
+                continue;
+            }
+            const LabTriple lab{StringUtil::ParseDouble(l), StringUtil::ParseDouble(a), StringUtil::ParseDouble(b)};
+            if (isPrimary) {
                 const auto pos = static_cast<std::size_t>(primary - std::begin(primaries));
                 if (pos < file.colorantLab.size())
                     file.colorantLab[pos] = lab;
@@ -514,11 +519,10 @@ private:
                 continue;   // the model has no slot for more extra channels
             file.channelNames[m] = std::string(name);
             file.channelLab[m] = lab;
-            const auto pos = static_cast<std::size_t>(file.isCMYK ? m + 4 : m);
-            if (pos < file.colorantLab.size())
-                file.colorantLab[pos] = lab;
-            else
-                file.colorantLab.push_back(lab);
+            const auto pos = static_cast<std::size_t>(primaryCount + m);
+            if (pos >= file.colorantLab.size())
+                file.colorantLab.resize(pos + 1, LabTriple{255.0, 255.0, 255.0});
+            file.colorantLab[pos] = lab;
             ++m;
         }
     }
