@@ -565,10 +565,11 @@ std::string RepairPlainCgats(const std::string& text)
     };
     if (fields == 0 || !hasLine("END_DATA_FORMAT") || !hasLine("BEGIN_DATA"))
         return body;
+    // Comment lines before the identifier go: the parser takes the first line as the type.
+    while (!lines.empty() && (Trim(lines.front()).empty() || Trim(lines.front())[0] == '#'))
+        lines.erase(lines.begin());
     for (std::string& line : lines) {
         const std::string trimmed = Trim(line);
-        if (trimmed.empty() || trimmed[0] == '#')
-            continue;
         std::string comment;
         const std::vector<std::string> tokens = Tokens(trimmed, &comment);
         const bool moreWords = tokens.size() > 1 && tokens[1][0] != '"' && tokens[1][0] != '\'' && !IsNumberToken(tokens[1]);
@@ -901,8 +902,12 @@ void AssignApplicationRule(FieldMap& m, const std::vector<std::string>& names, R
     }
 }
 
-void AssignReportLibraryRule(FieldMap& m, const std::vector<std::string>& names)
+void AssignReportLibraryRule(FieldMap& m, const std::vector<std::string>& names, const std::vector<std::string>& headerLines)
 {
+    // Channel-information lines that do not begin with the four primaries (a reference the
+    // application wrote for inks without CMYK) make every nCLR_ field an ink.
+    const bool inksOnly = std::any_of(headerLines.begin(), headerLines.end(), IsChannelInfoLine) &&
+                          !HeaderImpliesCmyk(headerLines);
     for (std::size_t f = 0; f < names.size(); ++f) {
         const int i = static_cast<int>(f);
         const std::string& name = names[f];
@@ -910,7 +915,7 @@ void AssignReportLibraryRule(FieldMap& m, const std::vector<std::string>& names)
             continue;
         // nCLR_1 ... nCLR_4 are CMYK only in a file of at least four inks; the inks of a
         // 3CLR_ file are extra channels, so their values are kept.
-        if (name.size() >= 6 && name[0] >= '4' && name[0] <= '9' && name.compare(1, 4, "CLR_") == 0 &&
+        if (!inksOnly && name.size() >= 6 && name[0] >= '4' && name[0] <= '9' && name.compare(1, 4, "CLR_") == 0 &&
             name[5] >= '1' && name[5] <= '4') {
             m.cmyk[name[5] - '1'] = i;
             continue;
@@ -1066,7 +1071,7 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     if (IsApplication())
         AssignApplicationRule(m, names, *this);
     else
-        AssignReportLibraryRule(m, names);
+        AssignReportLibraryRule(m, names, headerLines);
 
     // Flags.
     extraChannelCount = static_cast<int32_t>(m.extra.size());
