@@ -371,6 +371,7 @@ private:
     // off the 10 nm grid cannot be placed and is not stored.
     void ReadSpectrum(std::string_view text, int startWL, ReferenceFileSet& set) const
     {
+        startWL = std::clamp(startWL, -100000, 100000);
         if ((startWL - 380) % 10 != 0)
             return;
         const int capacity = std::clamp(set.SpectralCount(), 0, ReferenceFileSet::kMaxSpectral);
