@@ -30,8 +30,29 @@ constexpr int kMaxExtraChannels = 11;
 const char* const kQuotedKeywords[] = {"CREATED", "DESCRIPTOR", "ORIGINATOR", "MEASUREMENT_SOURCE"};
 const char* const kPrimaryNames[4] = {"cyan", "magenta", "yellow", "black"};
 
-// The reader reports through its result only; lcms2's messages are dropped.
-void SilentLog(cmsContext, cmsUInt32Number, const char*) {}
+// lcms2 hands its parser messages ("file: Line n, text") to the context's log handler. The
+// context's user data belongs to the caller, so the load in progress on this thread names
+// the text that keeps the first message.
+thread_local std::string* tParserMessage = nullptr;
+
+void KeepParserMessage(cmsContext, cmsUInt32Number, const char* text)
+{
+    if (!tParserMessage || !tParserMessage->empty() || !text)
+        return;
+    std::string message(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    *tParserMessage = message;
+}
+
+struct ParserMessageScope
+{
+    explicit ParserMessageScope(std::string& sink) : previous(tParserMessage) { tParserMessage = &sink; }
+    ~ParserMessageScope() { tParserMessage = previous; }
+    ParserMessageScope(const ParserMessageScope&) = delete;
+    ParserMessageScope& operator=(const ParserMessageScope&) = delete;
+    std::string* previous;
+};
 
 struct ParserScope
 {
@@ -526,6 +547,165 @@ const char* PropertyText(cmsHANDLE it8, const std::vector<std::string>& headerLi
     return value;
 }
 
+// --- Plain CGATS as common tools write it ----------------------------------------------------
+
+// What the IT8 parser refuses but common tools read: a UTF-8 byte-order mark, an identifier
+// line with more words or a comment ("IT8.7/4 CMYK data", "CGATS.17<TAB># note"), and a
+// NUMBER_OF_FIELDS that disagrees with the data format (the format line holds). Used only
+// for the second parse, so a file the parser takes as it is reads exactly as before.
+std::string RepairPlainCgats(const std::string& text)
+{
+    std::string body = StartsWith(text, "\xEF\xBB\xBF") ? text.substr(3) : text;
+    std::vector<std::string> lines = FileOperations::SplitLines(body);
+    // Only a text with a whole data format and a data block is a CGATS file to mend.
+    const std::size_t fields = DataFormatNames(body).size();
+    const auto hasLine = [&lines](const char* word) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [word](const std::string& l) { return EqualsIgnoreCase(FirstWord(l), word); });
+    };
+    if (fields == 0 || !hasLine("END_DATA_FORMAT") || !hasLine("BEGIN_DATA"))
+        return body;
+    // Comment lines before the identifier go: the parser takes the first line as the type.
+    while (!lines.empty() && (Trim(lines.front()).empty() || Trim(lines.front())[0] == '#'))
+        lines.erase(lines.begin());
+    for (std::string& line : lines) {
+        const std::string trimmed = Trim(line);
+        std::string comment;
+        const std::vector<std::string> tokens = Tokens(trimmed, &comment);
+        const bool moreWords = tokens.size() > 1 && tokens[1][0] != '"' && tokens[1][0] != '\'' && !IsNumberToken(tokens[1]);
+        if (!tokens.empty() && (moreWords || !comment.empty()))
+            line = tokens[0];
+        break;
+    }
+    {
+        const std::string declared = "NUMBER_OF_FIELDS " + std::to_string(fields);
+        bool found = false;
+        for (std::string& line : lines) {
+            if (EqualsIgnoreCase(FirstWord(line), "NUMBER_OF_FIELDS")) {
+                line = declared;
+                found = true;
+            }
+        }
+        if (!found) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (EqualsIgnoreCase(FirstWord(lines[i]), "BEGIN_DATA_FORMAT")) {
+                    lines.insert(lines.begin() + static_cast<long>(i), declared);
+                    break;
+                }
+            }
+        }
+    }
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+// --- Checking the data table ------------------------------------------------------------------
+
+bool IsDecimalComma(const std::string& cell)
+{
+    const std::size_t comma = cell.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= cell.size())
+        return false;
+    std::string dotted = cell;
+    dotted[comma] = '.';
+    return IsNumberToken(dotted);
+}
+
+std::string Unquoted(const std::string& t)
+{
+    if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
+        return t.substr(1, t.size() - 2);
+    return t;
+}
+
+// Checks the cells of the data table line by line, so a fault names the line of the file:
+// a row with a missing cell, and a cell of a number field that is no number ("10,5" would
+// otherwise read as 10). Rows wrapped over several lines are taken when the table holds
+// every cell. Empty when the table is sound.
+std::string CheckDataCells(const std::string& text, const std::vector<std::string>& names,
+                           const std::vector<bool>& numeric, int rowCount)
+{
+    const std::size_t fieldCount = names.size();
+    if (fieldCount == 0)
+        return std::string();
+    struct Row
+    {
+        std::size_t line;
+        std::vector<std::string> cells;
+    };
+    std::vector<Row> rows;
+    const std::vector<std::string> lines = FileOperations::SplitLines(text);
+    bool inData = false;
+    std::size_t cellTotal = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::string line = Trim(lines[n]);
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+            line = line.substr(1, line.size() - 2);
+        const std::string word = FirstWord(line);
+        if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
+            inData = true;
+            continue;
+        }
+        if (EqualsIgnoreCase(word, "END_DATA"))
+            break;
+        if (!inData)
+            continue;
+        std::vector<std::string> cells = Tokens(line);
+        if (cells.empty())
+            continue;
+        cellTotal += cells.size();
+        rows.push_back({n + 1, std::move(cells)});
+    }
+    const bool wrapped = rowCount >= 0 && cellTotal == static_cast<std::size_t>(rowCount) * fieldCount;
+    if (!wrapped) {
+        for (const Row& row : rows) {
+            if (row.cells.size() < fieldCount)
+                return "line " + std::to_string(row.line) + ", missing cell: the row has " +
+                       std::to_string(row.cells.size()) + " of " + std::to_string(fieldCount) + " fields";
+            if (row.cells.size() > fieldCount)
+                return "line " + std::to_string(row.line) + ", the row has " + std::to_string(row.cells.size()) +
+                       " cells for " + std::to_string(fieldCount) + " fields";
+        }
+    }
+    std::size_t column = 0;
+    for (const Row& row : rows) {
+        for (const std::string& raw : row.cells) {
+            const std::size_t c = column++ % fieldCount;
+            if (!numeric[c])
+                continue;
+            const std::string cell = Trim(Unquoted(raw));
+            if (cell.empty() || IsNumberToken(cell))
+                continue;
+            const std::string where = "line " + std::to_string(row.line) + ", ";
+            if (IsDecimalComma(cell))
+                return where + "decimal comma in \"" + cell + "\" (field " + names[c] + ")";
+            return where + "\"" + cell + "\" in field " + names[c] + " is not a number";
+        }
+    }
+    return std::string();
+}
+
+// Wavelength of a spectral field ("SPECTRAL_NM400", "SPECTRAL_400", "SPECTRAL_NM_400"), or
+// -1 when the name carries none.
+int SpectralWavelength(const std::string& name)
+{
+    std::size_t i = std::strlen("SPECTRAL_");
+    while (i < name.size() && !std::isdigit(static_cast<unsigned char>(name[i])))
+        ++i;
+    if (i >= name.size())
+        return -1;
+    int wl = 0;
+    for (; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) || wl > 100000)
+            return -1;
+        wl = wl * 10 + (name[i] - '0');
+    }
+    return wl;
+}
 
 // --- Field assignment ----------------------------------------------------------------------
 
@@ -543,6 +723,7 @@ struct FieldMap
     int page = -1;
     int spectral = -1;
     std::vector<int> extra;   // field index of each extra channel, in channel order
+    std::vector<std::string> extraNames;   // name of each extra channel
 };
 
 // Fields that take their slot by name. True when `name` is one of them.
@@ -575,10 +756,86 @@ bool TakeNamedField(FieldMap& m, const std::string& name, int i)
     return false;
 }
 
-void AddExtra(FieldMap& m, int i)
+void AddExtra(FieldMap& m, int i, const std::string& name)
 {
-    if (static_cast<int>(m.extra.size()) < kMaxExtraChannels)
+    if (static_cast<int>(m.extra.size()) < kMaxExtraChannels) {
         m.extra.push_back(i);
+        m.extraNames.push_back(name);
+    }
+}
+
+// Measurement fields of CGATS files that are no inks: colour values in other spaces,
+// differences, deviations, densities, and the known fields spelt in another case.
+bool IsMeasurementField(const std::string& name)
+{
+    const std::string upper = [&name] {
+        std::string u = name;
+        for (char& c : u)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    }();
+    static const char* const prefixes[] = {"LAB_", "LCH_", "XYZ_", "XYY_", "LUV_", "RGB_", "CMYK_", "STDEV_",
+                                           "STD_", "DE_", "DE*", "DELTA", "MEAN_", "D_", "SPECTRAL", "HUNLAB",
+                                           "CHI_", "NORM_", "SAMPLE", "DENSITY", "DOT_", "TV_"};
+    for (const char* p : prefixes) {
+        if (StartsWith(upper, p))
+            return true;
+    }
+    static const char* const exact[] = {"DE", "DE76", "DE94", "DE2000", "DE00", "DECMC", "DEHUE", "STRING", "GRAY",
+                                        "PAGE", "LOC_X", "LOC_Y"};
+    for (const char* e : exact) {
+        if (upper == e)
+            return true;
+    }
+    return false;
+}
+
+// Multi-ink naming "<COLOR_REP>_<ink>" (CMYKOG_C ... CMYKOG_G): the ink letter, or 0 when
+// `name` is not of that form. The representation starts with CMYK and holds the letter.
+char MultiInkLetter(const std::string& name, std::string& representation)
+{
+    const std::size_t us = name.find('_');
+    if (us == std::string::npos || us < 5 || us + 2 != name.size() || !StartsWith(name, "CMYK"))
+        return 0;
+    for (std::size_t i = 0; i < us; ++i) {
+        if (!std::isupper(static_cast<unsigned char>(name[i])))
+            return 0;
+    }
+    const char letter = name[us + 1];
+    if (name.find(letter) >= us)
+        return 0;
+    representation = name.substr(0, us);
+    return letter;
+}
+
+std::string InkNameOfLetter(char letter, const std::string& fieldName)
+{
+    switch (letter) {
+    case 'O': return "Orange";
+    case 'G': return "Green";
+    case 'R': return "Red";
+    case 'B': return "Blue";
+    case 'V': return "Violet";
+    case 'W': return "White";
+    default: return fieldName;
+    }
+}
+
+// Takes a multi-ink field: C, M, Y, K into the CMYK slots, other letters as named extra
+// channels. True when the field was one.
+bool TakeMultiInkField(FieldMap& m, const std::string& name, int i)
+{
+    std::string representation;
+    const char letter = MultiInkLetter(name, representation);
+    if (!letter)
+        return false;
+    const char* cmyk = "CMYK";
+    if (const char* p = std::strchr(cmyk, letter)) {
+        m.cmyk[p - cmyk] = i;
+        return true;
+    }
+    AddExtra(m, i, InkNameOfLetter(letter, name));
+    return true;
 }
 
 // The application takes four consecutive fields as CMYK when the header says the file is
@@ -592,7 +849,8 @@ bool HeaderImpliesCmyk(const std::vector<std::string>& headerLines)
         if (StartsWith(line, "PLUS_"))
             return true;
         if (matched < 4 && IsChannelInfoLine(line)) {
-            if (Lower(line).find(kPrimaryNames[matched]) == std::string::npos) {
+            // By the exact name: a "Light Cyan" line does not name Cyan.
+            if (Lower(Trim(ChannelInfoName(line))) != kPrimaryNames[matched]) {
                 matched = 5;   // out of order: rule (a) cannot hold any more
                 continue;
             }
@@ -623,7 +881,9 @@ void AssignApplicationRule(FieldMap& m, const std::vector<std::string>& names, R
             d.nColorFieldPattern = "%1CLR_";
         if (name.find("PC") != std::string::npos)
             d.nColorFieldPattern = "PC%1_";
-        if (TakeNamedField(m, name, i))
+        if (TakeNamedField(m, name, i) || TakeMultiInkField(m, name, i))
+            continue;
+        if (IsMeasurementField(name))
             continue;
         if (assumeCmyk) {
             if (i < start)
@@ -633,7 +893,7 @@ void AssignApplicationRule(FieldMap& m, const std::vector<std::string>& names, R
                 continue;
             }
         }
-        AddExtra(m, i);
+        AddExtra(m, i, name);
     }
     // Named CMYK_ fields win over the assumed positions.
     for (int k = 0; k < 4; ++k) {
@@ -642,18 +902,27 @@ void AssignApplicationRule(FieldMap& m, const std::vector<std::string>& names, R
     }
 }
 
-void AssignReportLibraryRule(FieldMap& m, const std::vector<std::string>& names)
+void AssignReportLibraryRule(FieldMap& m, const std::vector<std::string>& names, const std::vector<std::string>& headerLines)
 {
+    // Channel-information lines that do not begin with the four primaries (a reference the
+    // application wrote for inks without CMYK) make every nCLR_ field an ink.
+    const bool inksOnly = std::any_of(headerLines.begin(), headerLines.end(), IsChannelInfoLine) &&
+                          !HeaderImpliesCmyk(headerLines);
     for (std::size_t f = 0; f < names.size(); ++f) {
         const int i = static_cast<int>(f);
         const std::string& name = names[f];
-        if (TakeNamedField(m, name, i))
+        if (TakeNamedField(m, name, i) || TakeMultiInkField(m, name, i))
             continue;
-        if (name.size() >= 6 && name.compare(1, 4, "CLR_") == 0 && name[5] >= '1' && name[5] <= '4') {
+        // nCLR_1 ... nCLR_4 are CMYK only in a file of at least four inks; the inks of a
+        // 3CLR_ file are extra channels, so their values are kept.
+        if (!inksOnly && name.size() >= 6 && name[0] >= '4' && name[0] <= '9' && name.compare(1, 4, "CLR_") == 0 &&
+            name[5] >= '1' && name[5] <= '4') {
             m.cmyk[name[5] - '1'] = i;
             continue;
         }
-        AddExtra(m, i);
+        if (IsMeasurementField(name))
+            continue;
+        AddExtra(m, i, name);
     }
 }
 
@@ -716,17 +985,42 @@ bool ReferenceFileData::loadCgatsHeaderData(const char* path)
     return ok;
 }
 
+namespace
+{
+std::string BaseName(const char* path)
+{
+    const std::string p(path ? path : "");
+    const std::size_t slash = p.find_last_of("/\\");
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// The parser's text names the file it read; a text parsed from memory gets the file's name.
+std::string ParserReason(const std::string& message, const char* path)
+{
+    if (message.empty())
+        return BaseName(path) + ": not a CGATS file the parser can read";
+    if (StartsWith(message, path))
+        return BaseName(path) + message.substr(std::strlen(path));
+    return BaseName(path) + ": " + message;
+}
+}   // namespace
+
 bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
 {
+    loadError.clear();
     if (!path)
         return false;
+    auto fail = [this, path](const std::string& reason) {
+        loadError = BaseName(path) + ": " + reason;
+        return false;
+    };
     // An old-style file is read from its quoted copy in memory. The copy replaces the file
     // only once the load has succeeded, so a file that fails to load stays as it was; when
     // the copy cannot be stored (read-only folder) the file stays as it was too.
     std::string content;
     const Normalisation normalised = NormaliseOldCgatsText(path, content);
     if (normalised == Normalisation::Unreadable)
-        return false;
+        return fail("the file cannot be read");
     const bool fromMemory = normalised == Normalisation::Changed;
     if (fromMemory)
         HeaderPassFromText(*this, content, path);
@@ -734,13 +1028,15 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         loadCgatsHeaderData(path);
 
     if (LooksBinary(content))
-        return false;
+        return fail("binary data, not a text file");
 
     ParserScope parser;
     parser.context = cmsCreateContext(nullptr, userData);
     if (!parser.context)
-        return false;
-    cmsSetLogErrorHandlerTHR(parser.context, SilentLog);
+        return fail("no parser context");
+    std::string parserMessage;
+    const ParserMessageScope keepMessage(parserMessage);
+    cmsSetLogErrorHandlerTHR(parser.context, KeepParserMessage);
     bool quoted = false;
     std::string parsedText = QuoteDigitLedCells(content, quoted);
     if (fromMemory || quoted)
@@ -748,11 +1044,15 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     else
         parser.it8 = cmsIT8LoadFromFile(parser.context, path);
     if (!parser.it8) {
-        const std::string unwrapped = UnwrapQuotedLines(content);
+        // The first parse's message names the line of the file itself.
+        const std::string firstMessage = parserMessage;
+        const std::string unwrapped = RepairPlainCgats(UnwrapQuotedLines(content));
         parsedText = QuoteDigitLedCells(unwrapped, quoted);
         parser.it8 = LoadFromText(parser.context, parsedText);
-        if (!parser.it8)
+        if (!parser.it8) {
+            loadError = ParserReason(firstMessage.empty() ? parserMessage : firstMessage, path);
             return false;
+        }
         // The header lines of a quoted file are its unwrapped lines.
         HeaderPassFromText(*this, unwrapped, path);
     }
@@ -771,12 +1071,12 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     if (IsApplication())
         AssignApplicationRule(m, names, *this);
     else
-        AssignReportLibraryRule(m, names);
+        AssignReportLibraryRule(m, names, headerLines);
 
     // Flags.
     extraChannelCount = static_cast<int32_t>(m.extra.size());
     for (std::size_t k = 0; k < m.extra.size(); ++k)
-        channelNames[k] = names[static_cast<std::size_t>(m.extra[k])];
+        channelNames[k] = m.extraNames[k];
     isRGB = AllFound(m.rgb, 3);
     isCMYK = AllFound(m.cmyk, 4);
     hasLab = AllFound(m.lab, 3);
@@ -800,7 +1100,7 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     CopyFixedText(originator, PropertyText(it8, headerLines, "ORIGINATOR"));
     const char* declared = cmsIT8GetProperty(it8, "NUMBER_OF_SETS");
     if (declared && !IsNumberToken(Trim(declared)))
-        return false;
+        return fail("NUMBER_OF_SETS \"" + std::string(declared) + "\" is not a number");
     const int rowCount = std::max(ToInt(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS")), 0);
     lgoRowLength = ToInt(cmsIT8GetPropertyDbl(it8, "LGOROWLENGTH"));
 
@@ -808,12 +1108,58 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     // rather than read as rows of zeros. The first missing cell ends the check, so an
     // absurd NUMBER_OF_SETS costs nothing.
     if (rowCount > 0 && fieldCount == 0)
-        return false;
+        return fail("no data format");
+    if (static_cast<int>(names.size()) == fieldCount) {
+        std::vector<bool> numeric(names.size(), false);
+        auto mark = [&numeric](const int* slots, int n) {
+            for (int k = 0; k < n; ++k)
+                if (slots[k] >= 0)
+                    numeric[static_cast<std::size_t>(slots[k])] = true;
+        };
+        mark(m.rgb, 3);
+        mark(m.cmyk, 4);
+        mark(m.lab, 3);
+        mark(m.xyz, 3);
+        mark(&m.gray, 1);
+        mark(&m.locX, 1);
+        mark(&m.locY, 1);
+        mark(&m.page, 1);
+        mark(m.extra.data(), static_cast<int>(m.extra.size()));
+        for (std::size_t c = 0; c < names.size(); ++c)
+            if (StartsWith(names[c], "SPECTRAL_"))
+                numeric[c] = true;
+        const std::string reason = CheckDataCells(content, names, numeric, rowCount);
+        if (!reason.empty())
+            return fail(reason);
+    }
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < fieldCount; ++c) {
             if (!cmsIT8GetDataRowCol(it8, r, c))
-                return false;
+                return fail("the data table holds fewer than the " + std::to_string(rowCount) +
+                            " rows NUMBER_OF_SETS declares");
         }
+    }
+
+    // Identities that are not numbers ("A1", "B12") would all read as 0: the sets are
+    // numbered in file order instead, and the identity text becomes the name when the file
+    // has no name field.
+    bool textIds = false;
+    for (int r = 0; m.id >= 0 && r < rowCount && !textIds; ++r) {
+        const char* cell = cmsIT8GetDataRowCol(it8, r, m.id);
+        const std::string id = cell && std::strcmp(cell, kEmptyCell) != 0 ? Trim(cell) : std::string();
+        textIds = !id.empty() && !IsNumberToken(id);
+    }
+    const bool idAsName = textIds && m.name < 0;
+    if (idAsName)
+        hasSampleName = true;
+
+    // Spectral fields that name their wavelengths are placed at them (380 nm, 10 nm steps);
+    // without wavelengths the spectrum runs over consecutive fields from 380 nm.
+    bool spectralByWavelength = m.spectral >= 0;
+    for (int c = 0; c < fieldCount && spectralByWavelength; ++c) {
+        if (StartsWith(names[static_cast<std::size_t>(c)], "SPECTRAL_") &&
+            SpectralWavelength(names[static_cast<std::size_t>(c)]) < 0)
+            spectralByWavelength = false;
     }
 
     // Sets.
@@ -821,8 +1167,14 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     auto value = [it8](int row, int col) { return cmsIT8GetDataRowColDbl(it8, row, col); };
     for (int r = 0; r < rowCount; ++r) {
         auto set = std::make_unique<ReferenceFileSet>(this, r, false);
-        if (m.id >= 0)
+        if (textIds)
+            set->SetOldID(r + 1);
+        else if (m.id >= 0)
             set->SetOldID(ToInt(value(r, m.id)));
+        if (idAsName) {
+            const char* id = cmsIT8GetDataRowCol(it8, r, m.id);
+            set->SetOldName(id && std::strcmp(id, kEmptyCell) != 0 ? id : "");
+        }
         if (m.name >= 0) {
             const char* name = cmsIT8GetDataRowCol(it8, r, m.name);
             set->SetOldName(name && std::strcmp(name, kEmptyCell) != 0 ? name : "");
@@ -862,7 +1214,16 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
             // fill (a 36-value file read by the application) stay 0 instead of taking the
             // values of whatever fields follow.
             double v[ReferenceFileSet::kMaxSpectral] = {};
-            for (int j = 0; j < spectralCount; ++j) {
+            for (int c = 0; spectralByWavelength && c < fieldCount; ++c) {
+                const std::string& field = names[static_cast<std::size_t>(c)];
+                if (!StartsWith(field, "SPECTRAL_"))
+                    continue;
+                const int wl = SpectralWavelength(field);
+                const int slot = (wl - 380) / 10;
+                if (wl >= 380 && (wl - 380) % 10 == 0 && slot < spectralCount)
+                    v[slot] = value(r, c);
+            }
+            for (int j = 0; !spectralByWavelength && j < spectralCount; ++j) {
                 const int col = m.spectral + j;
                 if (col >= fieldCount || !StartsWith(names[static_cast<std::size_t>(col)], "SPECTRAL_"))
                     break;
@@ -873,6 +1234,8 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         sets.push_back(std::move(set));
     }
 
+    if (!isRGB && !isCMYK && extraChannelCount <= 0)
+        loadError = BaseName(path) + ": no device value fields (RGB_, CMYK_ or ink fields) in the data format";
     if (fromMemory)
         StoreNormalised(path, content);
     if (IsApplication() && computeLabOnLoad)
@@ -883,7 +1246,9 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
 void ReferenceFileData::LoadChannelInfoLabValues()
 {
     // Keys 0-3 of a CMYK file belong to the primaries (SetCMYKLabDefs). Only keys of
-    // channels the file has are read: lines for further channels would invent channels.
+    // channels the file has are read: lines for further channels would invent channels. A
+    // line that names its channel without a colour (the writer's form for an ink of unknown
+    // colour) gives the name only.
     const int first = isCMYK ? 4 : 0;
     const int channels = std::clamp(extraChannelCount, 0, kMaxChannels);
     for (int n = first; n < first + channels; ++n) {
@@ -893,11 +1258,14 @@ void ReferenceFileData::LoadChannelInfoLabValues()
             if (LineHasKey(line, key) && IsChannelInfoLine(line))
                 found = &line;
         }
+        // A channel without a line keeps its place: the channels after it still take theirs.
         if (!found)
-            break;
+            continue;
         std::vector<std::string> tokens;
         if (ParseChannelInfoLine(*found, tokens) && AddColorValue(tokens, n - first))
             hasChannelInfo = true;
+        else if (IsNameOnlyChannelInfoLine(*found))
+            channelNames[n - first] = ChannelInfoName(*found);
     }
 }
 

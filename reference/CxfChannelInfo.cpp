@@ -33,21 +33,35 @@ protected:
     }
 };
 
-bool IsEntrySeparator(char c)
+bool IsValueSeparator(char c)
 {
     return c == ',' || c == '"' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Parts of an entry between commas, white space and double quotes; empty parts dropped.
+// Parts of an entry: the name (everything before ",Lab,", blanks included, so "Light Cyan"
+// stays one name), "Lab", then the values split at commas, white space and double quotes.
+// An entry without ",Lab," is split at those separators throughout.
 std::vector<std::string> EntryParts(std::string_view entry)
 {
     std::vector<std::string> parts;
     std::size_t i = 0;
+    const std::size_t kind = entry.find(",Lab,");
+    if (kind != std::string_view::npos) {
+        std::string_view name = entry.substr(0, kind);
+        while (!name.empty() && (name.front() == '"' || name.front() == ' '))
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        if (!name.empty())
+            parts.emplace_back(name);
+        parts.emplace_back("Lab");
+        i = kind + 5;
+    }
     while (i < entry.size()) {
-        while (i < entry.size() && IsEntrySeparator(entry[i]))
+        while (i < entry.size() && IsValueSeparator(entry[i]))
             ++i;
         std::size_t start = i;
-        while (i < entry.size() && !IsEntrySeparator(entry[i]))
+        while (i < entry.size() && !IsValueSeparator(entry[i]))
             ++i;
         if (i > start)
             parts.emplace_back(entry.substr(start, i - start));
@@ -83,8 +97,8 @@ bool BuildDocument(const char* path, const std::vector<std::string>& entries, st
     tinyxml2::XMLElement* info = custom->InsertNewChildElement("bb:ChannelInfo");
     info->SetAttribute("xmlns:bb", kChannelInfoNamespace);
 
-    // Parts: name, "Lab", L, a, b. A name holding a separator shifts the rest; a part that
-    // is missing leaves its attribute out, so the reader skips that channel.
+    // Parts: name, "Lab", L, a, b. A part that is missing leaves its attribute out, so the
+    // reader skips that channel.
     static const char* const attributeNames[] = {"name", "L", "a", "b"};
     static const std::size_t partIndex[] = {0, 2, 3, 4};
     for (std::size_t i = 0; i < entries.size(); ++i) {

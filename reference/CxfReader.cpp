@@ -7,7 +7,10 @@
 // - application: the root must be "cc:CxF", ObjectType exactly "Target", colour values in
 //   single precision, every spectral piece read, then CMYK solids, the custom resources
 //   ("xrp:Prism" attributes, "bb:ChannelInfo" elements) and InitLab.
-// Names are matched with their prefixes; namespace URIs are not examined.
+// Elements are matched by namespace: before reading, every element whose prefix (or default
+// namespace) is bound to the CxF3 core, the Prism attributes or the channel-information
+// namespace is renamed to the reader's prefix ("cc:", "xrp:", "bb:"). Elements whose prefix
+// is bound to nothing known keep their names, so files with "cc:" read as they always did.
 #include "ColorUtil.h"
 #include "FileOperations.h"
 #include "FixedText.h"
@@ -22,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -29,6 +34,63 @@ using tinyxml2::XMLNode;
 
 namespace
 {
+struct KnownNamespace
+{
+    const char* uri;
+    const char* prefix;
+};
+const KnownNamespace kKnownNamespaces[] = {
+    {"http://colorexchangeformat.com/CxF3-core", "cc"},
+    {"http://www.vantrel.example/prism", "xrp"},
+    {"http://www.vantrel.example/tessaro/channelinfo", "bb"},
+};
+
+using NamespaceScope = std::vector<std::pair<std::string, std::string>>;   // prefix, URI
+
+const char* KnownPrefix(const NamespaceScope& scope, const std::string& prefix)
+{
+    for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
+        if (it->first != prefix)
+            continue;
+        for (const KnownNamespace& k : kKnownNamespaces) {
+            if (it->second == k.uri)
+                return k.prefix;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// Renames the elements of the known namespaces to the reader's prefixes (see above).
+void NormalisePrefixes(XMLElement* element, NamespaceScope& scope)
+{
+    const std::size_t depth = scope.size();
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        const std::string_view name = a->Name();
+        if (name == "xmlns")
+            scope.emplace_back(std::string(), a->Value());
+        else if (name.substr(0, 6) == "xmlns:")
+            scope.emplace_back(std::string(name.substr(6)), a->Value());
+    }
+    const std::string name = element->Name();
+    const std::size_t colon = name.find(':');
+    const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
+    if (const char* known = KnownPrefix(scope, prefix)) {
+        if (prefix != known)
+            element->SetName((std::string(known) + ":" + name.substr(colon == std::string::npos ? 0 : colon + 1)).c_str());
+    }
+    for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        NormalisePrefixes(child, scope);
+    scope.resize(depth);
+}
+
+void NormalisePrefixes(XMLDocument& doc)
+{
+    NamespaceScope scope;
+    for (XMLElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement())
+        NormalisePrefixes(e, scope);
+}
+
 // Names the reader gives spot colours without "cc:Name": one distinct number per channel.
 std::string GeneratedSpotName(int channel) { return "Spot " + std::to_string(channel + 1); }
 
@@ -89,22 +151,28 @@ public:
 
     bool Load(const char* path)
     {
+        file.loadError.clear();
         // Bounded like a CGATS reference: an endless or huge file is refused, not read whole.
         std::string bytes;
         if (!FileOperations::ReadWholeFile(path, bytes))
-            return false;
+            return Fail(path, "the file cannot be read");
 
         XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
         const XMLElement* root = nullptr;
         if (application) {
-            if (bytes.empty() || StringUtil::HasForbiddenXmlControl(bytes))
-                return false;
+            if (bytes.empty())
+                return Fail(path, "empty file");
+            if (StringUtil::HasForbiddenXmlControl(bytes))
+                return Fail(path, "control characters, not an XML text");
             StringUtil::RepairUtf8(bytes);
-            if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS || HasTextOutsideRoot(doc))
-                return false;
+            if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
+                return Fail(path, "line " + std::to_string(doc.ErrorLineNum()) + ", " + doc.ErrorName());
+            if (HasTextOutsideRoot(doc))
+                return Fail(path, "text outside the root element");
+            NormalisePrefixes(doc);
             root = doc.FirstChildElement("cc:CxF");
             if (!root)
-                return false;
+                return Fail(path, "no CxF3 root element (CxF in the CxF3 core namespace)");
         } else {
             std::string text = CleanReportText(bytes);
             // A NUL would make the parser stop early and accept a truncated document.
@@ -115,6 +183,7 @@ public:
             const XMLNode* first = doc.FirstChild();
             if (!first)
                 return false;
+            NormalisePrefixes(doc);
             root = first->ToElement();   // a leading comment or DOCTYPE hides every element
         }
 
@@ -123,6 +192,12 @@ public:
             ReadFileInformation(root);
             ReadObjects(root);
         }
+        // The load itself succeeds (the report library maps what it got); the note tells a
+        // caller that wants a chart why there is nothing to print.
+        if (file.sets.empty())
+            Fail(path, "no colour objects (Object elements of type Target in ObjectCollection)");
+        else if (!file.isRGB && !file.isCMYK && file.extraChannelCount <= 0)
+            Fail(path, "objects have no device values (DeviceColorValues)");
         if (application) {
             SetCMYKSolids();
             if (root)
@@ -135,6 +210,16 @@ public:
     }
 
 private:
+    bool Fail(const char* path, const std::string& reason)
+    {
+        std::string name(path ? path : "");
+        const std::size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos)
+            name.erase(0, slash + 1);
+        file.loadError = name + ": " + reason;
+        return false;
+    }
+
     std::string Text(const XMLElement* e) const
     {
         if (!e)
@@ -194,8 +279,11 @@ private:
                 CopyFixedText(set->oldName, id);
             if (const XMLElement* values = object->FirstChildElement("cc:ColorValues"))
                 ReadColorValues(values, *set);
-            if (const XMLElement* device = object->FirstChildElement("cc:DeviceColorValues"))
+            const XMLElement* device = object->FirstChildElement("cc:DeviceColorValues");
+            if (device)
                 ReadDeviceValues(device, *set);
+            else if (application)
+                ReadRgbColorValue(object->FirstChildElement("cc:ColorValues"), *set);
             file.sets.push_back(std::move(set));
             ++accepted;
         }
@@ -240,7 +328,7 @@ private:
                 set.SetRGB(v);   // D_VIS is required but has no slot
         }
         if (const XMLElement* spectrum = values->FirstChildElement("cc:ReflectanceSpectrum"))
-            ReadSpectrum(Text(spectrum), set);
+            ReadSpectrum(Text(spectrum), spectrum->IntAttribute("StartWL", 380), set);
         if (const XMLElement* xyz = values->FirstChildElement("cc:ColorCIEXYZ")) {
             file.hasXYZ = true;
             static const char* const names[] = {"cc:X", "cc:Y", "cc:Z"};
@@ -250,13 +338,45 @@ private:
         }
     }
 
+    // An object without device values whose colour is given as RGB (ColorSRGB and the other
+    // RGB colour values, 0..MaxValue with 255 when not given) prints with those values.
+    void ReadRgbColorValue(const XMLElement* values, ReferenceFileSet& set)
+    {
+        if (!values)
+            return;
+        static const char* const kinds[] = {"cc:ColorSRGB", "cc:ColorAdobeRGB", "cc:ColorRGB"};
+        for (const char* kind : kinds) {
+            const XMLElement* rgb = values->FirstChildElement(kind);
+            if (!rgb)
+                continue;
+            static const char* const names[] = {"cc:R", "cc:G", "cc:B"};
+            double v[3];
+            if (!Components(rgb, names, v))
+                return;
+            const double maxValue = rgb->DoubleAttribute("MaxValue", 255.0);
+            if (maxValue > 0.0 && maxValue != 255.0) {
+                for (double& c : v)
+                    c = c * 255.0 / maxValue;
+            }
+            file.isRGB = true;
+            set.SetRGB(v);
+            return;
+        }
+    }
+
     // Pieces at single blanks, empty ones included. The report library never converts the
     // last piece. Values beyond what the set holds are not read; missing ones stay 0.
-    void ReadSpectrum(std::string_view text, ReferenceFileSet& set) const
+    // The first piece is the value at `startWL` (10 nm steps): a spectrum from 400 nm fills
+    // the slots from 400 nm, one from 360 nm drops the two values before 380 nm. A start
+    // off the 10 nm grid cannot be placed and is not stored.
+    void ReadSpectrum(std::string_view text, int startWL, ReferenceFileSet& set) const
     {
+        startWL = std::clamp(startWL, -100000, 100000);
+        if ((startWL - 380) % 10 != 0)
+            return;
         const int capacity = std::clamp(set.SpectralCount(), 0, ReferenceFileSet::kMaxSpectral);
         double values[ReferenceFileSet::kMaxSpectral] = {};
-        int count = 0;
+        int count = std::clamp((startWL - 380) / 10, -1000, capacity);
         std::size_t start = 0;
         while (count < capacity) {
             std::size_t blank = text.find(' ', start);
@@ -264,7 +384,9 @@ private:
             if (last && !application)
                 break;
             std::string_view piece = text.substr(start, last ? std::string_view::npos : blank - start);
-            values[count++] = Value(piece);
+            if (count >= 0)
+                values[count] = Value(piece);
+            ++count;
             if (last)
                 break;
             start = blank + 1;
@@ -361,10 +483,10 @@ private:
         }
     }
 
-    // Channels are matched by order, not by their "index" attribute. A colorant entry is
-    // replaced only where it exists. An extra channel whose position lies at or beyond the
-    // end of the list is appended (as AddColorValue does), so the list stays dense; a primary
-    // has nothing to replace in a file without CMYK and is ignored.
+    // Channels count in document order ("index" is not read). A channel that names itself but
+    // lacks a colour keeps its place, so the channels after it keep theirs. The primary names
+    // are primaries only in a CMYK file. A colorant entry is replaced where it exists; an
+    // extra channel beyond the end of the list extends it with unset Lab up to its position.
     void ReadChannelInfo(const XMLElement* custom)
     {
         const XMLElement* info = custom->FirstChildElement("bb:ChannelInfo");
@@ -378,12 +500,17 @@ private:
             const char* l = channel->Attribute("L");
             const char* a = channel->Attribute("a");
             const char* b = channel->Attribute("b");
-            if (!name || !l || !a || !b)
-                continue;
-            const LabTriple lab{StringUtil::ParseDouble(l), StringUtil::ParseDouble(a), StringUtil::ParseDouble(b)};
+            const int primaryCount = file.isCMYK ? 4 : 0;
             const auto primary = std::find_if(std::begin(primaries), std::end(primaries),
-                                              [name](const char* p) { return std::strcmp(p, name) == 0; });
-            if (primary != std::end(primaries)) {
+                                              [name](const char* p) { return name && std::strcmp(p, name) == 0; });
+            const bool isPrimary = file.isCMYK && primary != std::end(primaries);
+            if (!name || !l || !a || !b) {
+                if (name && !isPrimary)
+                    ++m;
+                continue;
+            }
+            const LabTriple lab{StringUtil::ParseDouble(l), StringUtil::ParseDouble(a), StringUtil::ParseDouble(b)};
+            if (isPrimary) {
                 const auto pos = static_cast<std::size_t>(primary - std::begin(primaries));
                 if (pos < file.colorantLab.size())
                     file.colorantLab[pos] = lab;
@@ -393,11 +520,10 @@ private:
                 continue;   // the model has no slot for more extra channels
             file.channelNames[m] = std::string(name);
             file.channelLab[m] = lab;
-            const auto pos = static_cast<std::size_t>(file.isCMYK ? m + 4 : m);
-            if (pos < file.colorantLab.size())
-                file.colorantLab[pos] = lab;
-            else
-                file.colorantLab.push_back(lab);
+            const auto pos = static_cast<std::size_t>(primaryCount + m);
+            if (pos >= file.colorantLab.size())
+                file.colorantLab.resize(pos + 1, LabTriple{255.0, 255.0, 255.0});
+            file.colorantLab[pos] = lab;
             ++m;
         }
     }

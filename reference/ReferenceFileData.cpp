@@ -81,6 +81,27 @@ bool IsChannelInfoLine(const std::string& line)
            (line.find("Lab") != std::string::npos || line.find("RGB") != std::string::npos);
 }
 
+std::string ChannelInfoName(const std::string& line)
+{
+    if (!IsChannelInfoLine(line))
+        return std::string();
+    const std::size_t kindPos = line.find(line.find("Lab") != std::string::npos ? "Lab" : "RGB");
+    const std::size_t quote = line.find('"');
+    if (quote == std::string::npos || kindPos <= quote + 1)
+        return std::string();
+    return line.substr(quote + 1, kindPos - 1 - (quote + 1));
+}
+
+bool IsNameOnlyChannelInfoLine(const std::string& line)
+{
+    if (!IsChannelInfoLine(line) || ChannelInfoName(line).empty())
+        return false;
+    const std::size_t kindPos = line.find(line.find("Lab") != std::string::npos ? "Lab" : "RGB");
+    std::string rest = kindPos + 4 <= line.size() ? line.substr(kindPos + 4) : std::string();
+    rest.erase(std::remove(rest.begin(), rest.end(), '"'), rest.end());
+    return Trim(rest).empty();
+}
+
 bool ParseChannelInfoLine(const std::string& line, std::vector<std::string>& tokens)
 {
     if (!IsChannelInfoLine(line))
@@ -119,12 +140,7 @@ bool ParseChannelInfoLine(const std::string& line, std::vector<std::string>& tok
         }
     }
 
-    // Name: after the first double quote, up to the character before the kind (normally
-    // the comma).
-    std::string name;
-    const std::size_t quote = line.find('"');
-    if (quote != std::string::npos && kindPos > quote + 1)
-        name = line.substr(quote + 1, kindPos - 1 - (quote + 1));
+    std::string name = ChannelInfoName(line);
     if (name.empty())
         name = "Dummy";
 
@@ -379,7 +395,8 @@ void ReferenceFileData::SetCMYKLabDefs()
         if (flavour == ReferenceFlavour::Application) {
             for (auto it = headerLines.rbegin(); it != headerLines.rend(); ++it) {
                 std::vector<std::string> tokens;
-                if (it->find(kPrimaryNames[i]) != std::string::npos && ParseChannelInfoLine(*it, tokens)) {
+                // The line must name the primary itself: "Light Cyan" is not Cyan.
+                if (ChannelInfoName(*it) == kPrimaryNames[i] && ParseChannelInfoLine(*it, tokens)) {
                     primaries[i] = {StringUtil::ParseDouble(tokens[1]), StringUtil::ParseDouble(tokens[2]), StringUtil::ParseDouble(tokens[3])};
                     hasChannelInfo = true;
                     fromHeader = true;
@@ -413,14 +430,13 @@ bool ReferenceFileData::AddColorValue(const std::vector<std::string>& tokens, in
     const LabTriple lab{StringUtil::ParseDouble(tokens[1]), StringUtil::ParseDouble(tokens[2]), StringUtil::ParseDouble(tokens[3])};
     channelNames[channel] = tokens[0];
     channelLab[channel] = lab;
-    // The triple is inserted, not replaced, at the channel's device position. When an
-    // earlier channel got no colour that position lies beyond the end of the table; the
-    // triple is then appended, so the table stays dense (in channel order of arrival).
+    // Each device channel keeps its own position: a later colour for the same channel
+    // replaces the earlier one, and channels before it that have no colour yet hold the
+    // unset Lab, so no colour slides onto another ink.
     const std::size_t position = static_cast<std::size_t>(channel) + (isCMYK ? 4u : 0u);
     if (position >= colorantLab.size())
-        colorantLab.push_back(lab);
-    else
-        colorantLab.insert(colorantLab.begin() + static_cast<long>(position), lab);
+        colorantLab.resize(position + 1, LabTriple{255.0, 255.0, 255.0});
+    colorantLab[position] = lab;
     return true;
 }
 

@@ -138,6 +138,10 @@ public:
     bool hasChannelInfo = false;
     std::string nColorFieldPattern = "%1CLR_";
     std::vector<int32_t> printOrder;
+    // Why the last load failed, with the file's line or element ("file: line 17, decimal
+    // comma in \"10,5\""), or, after a load that found no patches or no device values, why
+    // there is nothing to print. Empty otherwise.
+    std::string loadError;
 
 private:
     ReferenceFileSet* getFileSetVertically(unsigned int position, const char* layoutName);
@@ -157,3 +161,9 @@ bool IsChannelInfoLine(const std::string& line);
 // empty name becomes "Dummy". False (tokens untouched) when the line is not a
 // channel-information line, holds fewer than three values, or the conversion fails.
 bool ParseChannelInfoLine(const std::string& line, std::vector<std::string>& tokens);
+// The channel name of a channel-information line (text after the first double quote, up to
+// the character before the kind); empty when the line has none.
+std::string ChannelInfoName(const std::string& line);
+// True when the line names its channel but carries no colour values ("Orange,Lab,"): the
+// writer's form for an ink whose colour is unknown.
+bool IsNameOnlyChannelInfoLine(const std::string& line);

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -223,12 +224,18 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
             return false;
     }
 
+    // One line per colorant. An ink whose colour is unknown (unset Lab, or no entry) keeps its
+    // name and position in a line without values, so the file reads back with the same inks.
     const std::vector<std::string> colorants = d.GetColorantNames();
-    if (!colorants.empty() && colorants.size() == d.colorantLab.size()) {
+    if (!colorants.empty() && (!d.colorantLab.empty() || d.extraChannelCount > 0)) {
         for (std::size_t i = 0; i < colorants.size(); ++i) {
-            const LabTriple& lab = d.colorantLab[i];
+            const bool known = i < d.colorantLab.size() && d.colorantLab[i].L != 255.0;
             const std::string key = "ChannelInfo" + std::to_string(i);
-            const std::string value = PropertyText(colorants[i]) + ",Lab," + G6(lab.L) + " " + G6(lab.a) + " " + G6(lab.b) + " ";
+            std::string value = PropertyText(colorants[i]) + ",Lab,";
+            if (known) {
+                const LabTriple& lab = d.colorantLab[i];
+                value += G6(lab.L) + " " + G6(lab.a) + " " + G6(lab.b) + " ";
+            }
             if (!cmsIT8SetPropertyStr(it8, key.c_str(), value.c_str()))
                 return false;
         }
@@ -239,6 +246,9 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
         !cmsIT8SetPropertyDbl(it8, "LGOROWLENGTH", d.saveRowLength))
         return false;
 
+    // Every PROCESSCOLOR_ID line is kept. The IT8 writer holds one value per key, so the
+    // lines of one key go out as one uncooked value joined by line ends and the key.
+    std::vector<std::pair<std::string, std::string>> processColors;   // key, value as written
     for (const std::string& line : d.headerLines) {
         if (line.compare(0, 15, "PROCESSCOLOR_ID") != 0)
             continue;
@@ -249,9 +259,16 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
             continue;
         // A value read as one quoted text is stored as it was; any other is quoted so that a
         // text with blanks reads back as one value.
-        const bool ok = IsQuotedText(value) ? cmsIT8SetPropertyUncooked(it8, key.c_str(), value.c_str())
-                                            : cmsIT8SetPropertyStr(it8, key.c_str(), PropertyText(value).c_str());
-        if (!ok)
+        const std::string written = IsQuotedText(value) ? value : "\"" + PropertyText(value) + "\"";
+        const auto same = std::find_if(processColors.begin(), processColors.end(),
+                                       [&key](const auto& p) { return p.first == key; });
+        if (same == processColors.end())
+            processColors.emplace_back(key, written);
+        else
+            same->second += "\n" + key + "\t" + written;
+    }
+    for (const auto& [key, value] : processColors) {
+        if (!cmsIT8SetPropertyUncooked(it8, key.c_str(), value.c_str()))
             return false;
     }
     return true;

@@ -70,9 +70,14 @@ void ChannelsColorPicker::setChannels(const QStringList &names, const QList<bool
 void ChannelsColorPicker::setChannelLabs(const std::vector<LabTriple> &labs)
 {
     const int count = std::min(static_cast<int>(labs.size()), static_cast<int>(items.size()));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // An ink whose colour the reference does not give holds the unset Lab (255, 255, 255):
+        // its row keeps its default instead of a clamped, made-up colour.
+        if (labs[static_cast<std::size_t>(i)].L == 255.0)
+            continue;
         items[i]->setLabValues(labs[static_cast<std::size_t>(i)].L, labs[static_cast<std::size_t>(i)].a,
                                labs[static_cast<std::size_t>(i)].b);
+    }
 }
 
 void ChannelsColorPicker::prepareRows()

@@ -133,14 +133,19 @@ bool Tessaro::loadReference(bool resetToDefault)
     auto data = std::make_unique<ReferenceFileData>(ReferenceFlavour::Application);
     // The file system's own encoding, so paths outside Latin-1 open as well.
     const QByteArray path = QFile::encodeName(QFileInfo(settings.referenceFile).absoluteFilePath());
+    // The reader's reason (file and line or element) goes under the fixed text.
+    const auto withReason = [&data](const QString &text) {
+        return data->loadError.empty() ? text : text + QStringLiteral("\n\n") + QString::fromStdString(data->loadError);
+    };
     if (!data->loadReferenceFileData(nullptr, path.constData(), ui.chbReadVertical->isChecked())) {
-        interaction->critical(this, tr("Reference file error"), tr("Failed to load reference file.\nWrong file format."));
+        interaction->critical(this, tr("Reference file error"),
+                              withReason(tr("Failed to load reference file.\nWrong file format.")));
         return false;
     }
     const bool nColor = data->extraChannelCount > 0;
     if (!data->isRGB && !data->isCMYK && !nColor) {
         interaction->critical(this, tr("Reference file error"),
-                              tr("The selected reference file contains no RGB, CMYK or N-color values."));
+                              withReason(tr("The selected reference file contains no RGB, CMYK or N-color values.")));
         return false;
     }
     if (nColor || data->isCMYK)

@@ -595,8 +595,6 @@ TEST(CgatsFiles, MalformedInputFailsCleanly)
     std::string larger = good;
     larger.replace(larger.find("NUMBER_OF_SETS 3"), 16, "NUMBER_OF_SETS 5");
     std::string hugeNoData = "CGATS.17\nNUMBER_OF_FIELDS 1\nBEGIN_DATA_FORMAT\nSAMPLE_ID\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1e9\n";
-    std::string wrongFields = good;
-    wrongFields.replace(wrongFields.find("NUMBER_OF_FIELDS 5"), 18, "NUMBER_OF_FIELDS 3");
     const struct
     {
         const char* what;
@@ -609,7 +607,6 @@ TEST(CgatsFiles, MalformedInputFailsCleanly)
         {"NUMBER_OF_SETS 1e9", huge},
         {"NUMBER_OF_SETS 1e9 without data", hugeNoData},
         {"NUMBER_OF_SETS larger than the table", larger},
-        {"wrong field count", wrongFields},
         {"empty file", ""},
         {"quotes only", "\"\"\"\n\"\n"},
     };

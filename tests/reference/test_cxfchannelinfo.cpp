@@ -188,28 +188,34 @@ TEST_F(CxfChannelInfo, StoringTwiceLeavesOneChannelInfo)
     EXPECT_EQ(ReadText(path + ".temp").find("\n  <cc:Resources>"), std::string::npos);
 }
 
-TEST_F(CxfChannelInfo, SplitsEntriesAtBlanksCommasAndQuotes)
+TEST_F(CxfChannelInfo, KeepsNamesWithBlanksAndChannelPositions)
 {
     const std::string path = Copy("store.cxf");
     ASSERT_TRUE(StoreChannelInfoCxf(path.c_str(), {Entry("Light Cyan", "80 -20 -30 "), "Solo", "\"Mint,,Lab,,1\t2\n3\""}));
     const StoredInfo info = ReadStored(path + ".temp");
     ASSERT_EQ(info.channels.size(), 3u);
-    // A name with a blank is split too, so the other parts shift by one.
-    const Attributes lightCyan = {{"index", "0"}, {"name", "Light"}, {"L", "Lab"}, {"a", "80"}, {"b", "-20"}};
+    // A name with a blank is one name; the values follow ",Lab,".
+    const Attributes lightCyan = {{"index", "0"}, {"name", "Light Cyan"}, {"L", "80"}, {"a", "-20"}, {"b", "-30"}};
     EXPECT_EQ(info.channels[0], lightCyan);
     // Missing parts leave their attributes out.
     const Attributes solo = {{"index", "1"}, {"name", "Solo"}};
     EXPECT_EQ(info.channels[1], solo);
-    const Attributes mint = {{"index", "2"}, {"name", "Mint"}, {"L", "1"}, {"a", "2"}, {"b", "3"}};
+    const Attributes mint = {{"index", "2"}, {"name", "Mint,"}, {"L", "1"}, {"a", "2"}, {"b", "3"}};
     EXPECT_EQ(info.channels[2], mint);
 
-    // The reader skips the channel without colour, so "Mint" becomes the second channel.
+    // The channel without colour keeps its place: "Mint," stays the third channel.
     ReferenceFileData file(ReferenceFlavour::Application);
     ASSERT_TRUE(file.loadCXFFileData((path + ".temp").c_str(), nullptr));
-    EXPECT_EQ(file.channelNames[0].value_or(""), "Light");
+    ASSERT_TRUE(file.isCMYK);
+    EXPECT_EQ(file.channelNames[0].value_or(""), "Light Cyan");
     ASSERT_TRUE(file.channelLab[0].has_value());
-    EXPECT_EQ(file.channelLab[0]->L, 0.0);   // "Lab" is not a number
-    EXPECT_EQ(file.channelNames[1].value_or(""), "Mint");
+    EXPECT_EQ(file.channelLab[0]->L, 80.0);
+    EXPECT_EQ(file.channelLab[0]->b, -30.0);
+    // "Solo" has no colour: channel 1 keeps the one its Prism attribute gave.
+    EXPECT_EQ(file.channelNames[1].value_or(""), "Green");
+    EXPECT_EQ(file.channelNames[2].value_or(""), "Mint,");
+    ASSERT_TRUE(file.channelLab[2].has_value());
+    EXPECT_EQ(file.channelLab[2]->L, 1.0);
 }
 
 TEST_F(CxfChannelInfo, WritesNothingWhenTheFileCannotTakeChannelInfo)

@@ -456,14 +456,15 @@ TEST_F(CxfReaderRules, ApplicationTakesChannelColoursFromChannelInfoElements)
         const auto solid = SolidLab(i);
         ExpectLab(file.colorantLab[i], solid[0], solid[1], solid[2]);
     }
-    // "Broken" lacks b and is skipped without taking a channel; "Pantone" is channel 0.
-    EXPECT_EQ(file.channelNames[0].value_or(""), "Pantone");
-    ASSERT_TRUE(file.channelLab[0].has_value());
-    ExpectLab(*file.channelLab[0], 65.5, 10.1, 20);   // double precision
-    EXPECT_EQ(file.channelLab[0]->a, 10.1);
-    ExpectLab(file.colorantLab[4], 65.5, 10.1, 20);
-    EXPECT_EQ(file.channelNames[1].value_or(""), "Green");
-    ExpectLab(file.colorantLab[5], 60, -60, 30.5);
+    // "Broken" lacks b: its channel 0 keeps the colour the Prism attributes gave it, and
+    // "Pantone" stays in its own place, channel 1 (it does not slide onto channel 0).
+    EXPECT_EQ(file.channelNames[0].value_or(""), "Orange");
+    ExpectLab(file.colorantLab[4], 70, 40, 80);
+    EXPECT_EQ(file.channelNames[1].value_or(""), "Pantone");
+    ASSERT_TRUE(file.channelLab[1].has_value());
+    ExpectLab(*file.channelLab[1], 65.5, 10.1, 20);   // double precision
+    EXPECT_EQ(file.channelLab[1]->a, 10.1);
+    ExpectLab(file.colorantLab[5], 65.5, 10.1, 20);
 }
 
 TEST_F(CxfReaderRules, ChannelInfoWithoutColorantEntriesStaysWithinBounds)
@@ -483,12 +484,14 @@ TEST_F(CxfReaderRules, ChannelInfoWithoutColorantEntriesStaysWithinBounds)
     ASSERT_TRUE(file.loadCXFFileData(path.c_str(), nullptr));
     EXPECT_FALSE(file.isCMYK);
     EXPECT_EQ(file.extraChannelCount, 1);
-    // No primaries in a file without CMYK: Cyan has nothing to replace. The extra
-    // channels take the positions from 0 on, twelve at most.
+    // No primaries in a file without CMYK: Cyan is an ink like any other and takes
+    // channel 0. The extra channels follow in order, twelve at most.
     ASSERT_EQ(file.colorantLab.size(), 12u);
-    for (int m = 0; m < 12; ++m) {
-        EXPECT_EQ(file.channelNames[m].value_or(""), "X" + std::to_string(m));
-        EXPECT_EQ(file.colorantLab[m].L, m);
+    EXPECT_EQ(file.channelNames[0].value_or(""), "Cyan");
+    EXPECT_EQ(file.colorantLab[0].L, 1);
+    for (int m = 1; m < 12; ++m) {
+        EXPECT_EQ(file.channelNames[m].value_or(""), "X" + std::to_string(m - 1));
+        EXPECT_EQ(file.colorantLab[m].L, m - 1);
     }
 }
 

@@ -804,28 +804,32 @@ TEST(ReferenceModel, AddColorValueNeedsFourTokens)
     EXPECT_TRUE(d.colorantLab.empty());
 }
 
-TEST(ReferenceModel, AddColorValueInsertsAtDevicePosition)
+TEST(ReferenceModel, AddColorValueKeepsDevicePositions)
 {
     ReferenceFileData d(ReferenceFlavour::ReportLibrary);
     d.isCMYK = true;
     d.extraChannelCount = 2;
     d.colorantLab.assign(4, LabTriple{50, 0, 0});   // stand-ins for the primaries
-    EXPECT_TRUE(d.AddColorValue({"Orange", "60.5", "x", "70"}, 1));
-    ASSERT_EQ(d.colorantLab.size(), 5u);   // position 5 lies beyond the end: appended
-    EXPECT_EQ(d.colorantLab[4].L, 60.5);
-    EXPECT_EQ(d.colorantLab[4].a, 0);   // a non-numeric Lab token reads as 0
-    EXPECT_EQ(d.colorantLab[4].b, 70);
-    EXPECT_TRUE(d.AddColorValue({"Green", "80", "-60", "10"}, 0));
+    EXPECT_TRUE(d.AddColorValue({"Green", "60.5", "x", "70"}, 1));
+    // Green stands at 1 + 4; the first extra channel has no colour yet and holds unset Lab.
     ASSERT_EQ(d.colorantLab.size(), 6u);
-    EXPECT_EQ(d.colorantLab[4].L, 80);   // inserted at 0 + 4, ahead of Orange
+    EXPECT_EQ(d.colorantLab[4].L, 255);
+    EXPECT_EQ(d.colorantLab[5].L, 60.5);
+    EXPECT_EQ(d.colorantLab[5].a, 0);   // a non-numeric Lab token reads as 0
+    EXPECT_EQ(d.colorantLab[5].b, 70);
+    EXPECT_TRUE(d.AddColorValue({"Orange", "80", "-60", "10"}, 0));
+    ASSERT_EQ(d.colorantLab.size(), 6u);
+    EXPECT_EQ(d.colorantLab[4].L, 80);
     EXPECT_EQ(d.colorantLab[5].L, 60.5);
     EXPECT_EQ(d.colorantLab[0].L, 50);
-    // A second colour for a channel replaces its own triple but is inserted again.
-    EXPECT_TRUE(d.AddColorValue({"Green2", "81", "-61", "11"}, 0));
+    // A second colour for a channel replaces its triple in place.
+    EXPECT_TRUE(d.AddColorValue({"Orange2", "81", "-61", "11"}, 0));
     EXPECT_EQ(d.channelLab[0]->L, 81);
-    EXPECT_EQ(*d.channelNames[0], "Green2");
-    EXPECT_EQ(d.colorantLab.size(), 7u);
-    EXPECT_EQ(d.GetColorantNames(), (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black", "Green2", "Orange"}));
+    EXPECT_EQ(*d.channelNames[0], "Orange2");
+    ASSERT_EQ(d.colorantLab.size(), 6u);
+    EXPECT_EQ(d.colorantLab[4].L, 81);
+    EXPECT_EQ(d.colorantLab[5].L, 60.5);
+    EXPECT_EQ(d.GetColorantNames(), (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black", "Orange2", "Green"}));
 }
 
 TEST(ReferenceModel, AddColorValueWithoutCmykUsesChannelPosition)

@@ -159,6 +159,8 @@ private slots:
     void reproducibleWithSourceDateEpoch();
     void badInstrumentFails();
     void missingReferenceFails();
+    void unreadableReferenceNamesTheReason_data();
+    void unreadableReferenceNamesTheReason();
     void unwritableOutputFails();
 };
 
@@ -604,6 +606,53 @@ void TestBatch::missingReferenceFails()
     QVERIFY2(j.err.contains(QLatin1String("Reference file error: Failed to load reference file.\nWrong file format.")),
              qPrintable(j.err));
     QVERIFY(j.err.contains(QLatin1String("could not be loaded")));
+}
+
+void TestBatch::unreadableReferenceNamesTheReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("reason");
+    const QByteArray cxfHead = "<?xml version=\"1.0\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">\n";
+    QTest::newRow("decimal comma")
+        << "comma.txt"
+        << QByteArray("CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 0 0 0 0\n2 10,5 0 0 0\nEND_DATA\n")
+        << "Failed to load reference file.\nWrong file format."
+        << "comma.txt: line 9, decimal comma in \"10,5\" (field CMYK_C)";
+    QTest::newRow("CxF3 without device values")
+        << "labonly.cxf"
+        << (cxfHead + "<cc:Resources><cc:ObjectCollection><cc:Object ObjectType=\"Target\" Id=\"A1\"><cc:ColorValues>"
+                      "<cc:ColorCIELab><cc:L>50</cc:L><cc:A>0</cc:A><cc:B>0</cc:B></cc:ColorCIELab></cc:ColorValues>"
+                      "</cc:Object></cc:ObjectCollection></cc:Resources>\n</cc:CxF>\n")
+        << "The selected reference file contains no RGB, CMYK or N-color values."
+        << "labonly.cxf: objects have no device values";
+    QTest::newRow("empty CxF3")
+        << "empty.cxf" << (cxfHead + "<cc:Resources><cc:ObjectCollection/></cc:Resources>\n</cc:CxF>\n")
+        << "The selected reference file contains no RGB, CMYK or N-color values."
+        << "empty.cxf: no colour objects";
+}
+
+// A reference that cannot be used: non-zero exit, the window's fixed text and the reader's
+// reason under it.
+void TestBatch::unreadableReferenceNamesTheReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, box);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const RunResult r = runTessaro({QStringLiteral("--reference"), path, QStringLiteral("--out"), dir.path()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Reference file error: ") + box + QStringLiteral("\n\n") + reason),
+             qPrintable(r.err));
+    QVERIFY(r.err.contains(QLatin1String("could not be loaded")));
 }
 
 void TestBatch::unwritableOutputFails()

@@ -23,6 +23,7 @@ private slots:
     void blackInkValue();
     void blackInkStartsUnset();
     void entryAfterSave();
+    void unsetColourKeepsTheRowDefault();
     void entryBeforeSave();
     void clearedNameFallsBack();
     void processRowsAreReadOnly();
@@ -86,6 +87,24 @@ void TestChannelDialogs::entryAfterSave()
     picker.prepareRows();
     emit picker.SaveSelectedColors();
     QCOMPARE(picker.channelInfo(), QStringList{QStringLiteral("\"Orange,Lab,50 20 -10 \"")});
+}
+
+void TestChannelDialogs::unsetColourKeepsTheRowDefault()
+{
+    ChannelsColorPicker fresh;
+    fresh.setChannels({QStringLiteral("Orange"), QStringLiteral("Green")}, {false, false});
+    fresh.prepareRows();
+    emit fresh.SaveSelectedColors();
+
+    ChannelsColorPicker picker;
+    picker.setChannels({QStringLiteral("Orange"), QStringLiteral("Green")}, {false, false});
+    picker.setChannelLabs({LabTriple{255, 255, 255}, LabTriple{50, 20, -10}});
+    picker.prepareRows();
+    emit picker.SaveSelectedColors();
+    const QStringList entries = picker.channelInfo();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0], fresh.channelInfo()[0]);
+    QCOMPARE(entries[1], QStringLiteral("\"Green,Lab,50 20 -10 \""));
 }
 
 void TestChannelDialogs::entryBeforeSave()

@@ -319,14 +319,17 @@ void TestMainWindow::failedLoadKeepsPrevious_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a reference") << "not_a_reference.txt" << kLoadFailed;
-    QTest::newRow("no device values") << "lab_only.txt" << kNoValues;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a reference") << "not_a_reference.txt" << kLoadFailed << "not_a_reference.txt: ";
+    QTest::newRow("no device values") << "lab_only.txt" << kNoValues
+                                      << "lab_only.txt: no device value fields (RGB_, CMYK_ or ink fields) in the data format";
 }
 
 void TestMainWindow::failedLoadKeepsPrevious()
 {
     QFETCH(QString, file);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     Tessaro &w = startWindow();
     const QString good = fixture(QStringLiteral("cmyk.ref"));
     browse(good);
@@ -338,7 +341,9 @@ void TestMainWindow::failedLoadKeepsPrevious()
     QCOMPARE(script->messages[0].title, kUnsavedTitle);
     QCOMPARE(script->messages[1].icon, QMessageBox::Critical);
     QCOMPARE(script->messages[1].title, QStringLiteral("Reference file error"));
-    QCOMPARE(script->messages[1].text, message);
+    // The fixed text, then the reader's reason under it.
+    QVERIFY2(script->messages[1].text.startsWith(message + QStringLiteral("\n\n") + reason),
+             qPrintable(script->messages[1].text));
     QCOMPARE(w.currentReference(), before);
     QCOMPARE(w.currentReferencePath(), good);
     QCOMPARE(w.targetSettings().referenceFile, good);
