@@ -649,18 +649,13 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     SetOk(ok, false);
     if (target == nullptr || index < 0 || index >= target->patchCount || !docReference || !chartReference)
         return "";
-    const std::string layoutName = RecordText(target->layoutName, sizeof target->layoutName);
-    const auto position = static_cast<unsigned int>(index);
-    ReferenceFileSet* docSet = docReference->GetFileSetByFormat(comparer->vertical, position, layoutName.c_str());
-    ReferenceFileSet* chartSet = chartReference->GetFileSetByFormat(comparer->vertical, position, layoutName.c_str());
-    // A patch without its sets was never compared: no value and no verdict (the report
-    // shows it as not calculated).
-    if (docSet == nullptr || chartSet == nullptr)
-        return "";
-
-    // The same look-up the checkers use: a patch the comparison left out has no entry.
+    // The sets the comparison paired with the measurement at the patch's cell; a patch it
+    // left out has no value and no verdict (the report shows it as not calculated).
     const int listPosition = comparer->ListPosition(index);
-    if (listPosition < 0)
+    const ReferenceFileSet* docSet = comparer->PatchDocSet(index);
+    const ReferenceFileSet* chartSet = comparer->PatchChartSet(index);
+    const ReferenceFileSet* classSet = comparer->PatchClassSet(index);
+    if (listPosition < 0 || docSet == nullptr)
         return "";
     const auto i = static_cast<std::size_t>(listPosition);
     const auto& refLab = comparer->GetPatchRefLab();
@@ -668,7 +663,7 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     const auto& deltaE = comparer->GetPatchDeltaE();
     std::string value;
     switch (attribute) {
-    case DOCReport::ePatchName: value = chartSet->GetName(); break;
+    case DOCReport::ePatchName: value = (chartSet != nullptr ? chartSet : docSet)->GetName(); break;
     case DOCReport::ePatchNone: break;
     case DOCReport::ePatchRefL:
     case DOCReport::ePatchRefa:
@@ -694,7 +689,10 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
         value = Fixed(deltaE[i], 2);
         break;
     case DOCReport::ePatchWithinTolerance:
-        value = PatchVerdict(index, chartSet);
+        // The chart set when there is one (its device values are the printed ones).
+        value = PatchVerdict(index, const_cast<ReferenceFileSet*>(chartSet != nullptr   ? chartSet
+                                                                  : classSet != nullptr ? classSet
+                                                                                        : docSet));
         if (value.empty())
             return "";
         break;
@@ -704,19 +702,19 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     return value;
 }
 
-std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* chartSet) const
+std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* classSet) const
 {
     if (checker)
-        return checker->colorString(checker->checkSinglePatch(index, chartSet));
+        return checker->colorString(checker->checkSinglePatch(index, classSet));
     double dE = 0.0;
     if (!comparer->PatchDeltaE(index, dE))
         return "";
     const TolerancesData& t = *tolerances;
     const bool aboveMaximum = dE > static_cast<double>(t.maximumTotalError);
     if (chartReference->isCMYK) {
-        if (chartSet->IsCMYKPrimaryColor())
+        if (classSet->IsCMYKPrimaryColor())
             return aboveMaximum || dE > static_cast<double>(t.primaryColorsTotalError) ? kResultRed : kResultGreen;
-        if (chartSet->IsPaperWhite()) {
+        if (classSet->IsPaperWhite()) {
             const std::string type = GetReportType();
             const bool ideAllianceType = type == ToleranceSetsDOC::DOC_REPORTTYPE_IDEALLIANCEDCS_2009 ||
                                          type == ToleranceSetsDOC::DOC_REPORTTYPE_IDEALLIANCECW_2013;
@@ -724,7 +722,7 @@ std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* chartSet)
                 return kResultRed;
             return kResultGreen;
         }
-        if (chartSet->IsGrayScale()) {
+        if (classSet->IsGrayScale()) {
             if (aboveMaximum)
                 return kResultRed;
             return dE > static_cast<double>(t.grayBalanceError) ? kResultYellow : kResultGreen;
@@ -738,7 +736,7 @@ bool ReportGenerator::GetPatchSpectrum(int index, double (&values)[41]) const
     if (target == nullptr || index < 0 || index >= target->patchCount || target->rowsPerStrip <= 0)
         return false;
     // The measured patch sits where the comparison found it.
-    const Tintora_patch* patch = PatchComparer::MeasuredPatch(*target, comparer->vertical, index);
+    const Tintora_patch* patch = comparer->PatchMeasurement(index);
     if (patch == nullptr)
         return false;
     for (int k = 0; k < 41; ++k)

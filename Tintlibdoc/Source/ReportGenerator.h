@@ -166,7 +166,7 @@ private:
     int ErrorDecimals() const;
     std::string GetToleranceValWithoutChecker(bool image, DOCReport::eErrorTypeQtRpt type) const;
     // Colour name of a compared patch; "" for one the comparison left out.
-    std::string PatchVerdict(int index, ReferenceFileSet* chartSet) const;
+    std::string PatchVerdict(int index, ReferenceFileSet* classSet) const;
 
     std::string docFolder;
     std::unique_ptr<TolerancesData> tolerances;
