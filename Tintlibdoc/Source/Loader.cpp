@@ -74,6 +74,12 @@ struct GridPosition
     long long strip, row, column;
 };
 GridPosition At(long long strip, long long row, long long column) { return {strip, row, column}; }
+
+bool HasNoLab(const ReferenceFileSet& set)
+{
+    const double* lab = set.GetValuesLAB();
+    return lab[0] == 255.0 && lab[1] == 255.0 && lab[2] == 255.0;
+}
 }
 
 template <typename PositionOf>
@@ -84,7 +90,9 @@ bool Loader::Place(PositionOf positionOf)
     int count = std::min(target->patchCount, source->GetSetCount());
     for (int i = 0; i < count; ++i) {
         const ReferenceFileSet* set = source->GetSet(i);
-        if (!set)
+        // A patch the instrument left without a colour (Lab unset) is no measurement: its
+        // cell stays unmeasured instead of holding (255, 255, 255).
+        if (!set || HasNoLab(*set))
             continue;
         GridPosition p = positionOf(i, *set);
         if (p.strip >= target->stripCount)

@@ -233,6 +233,20 @@ TEST(Loader, FewerSetsThanPatchesFillsWhatThereIs)
     EXPECT_EQ(Placement(*target), (Rows{{0, 1}, {2, -1}}));
 }
 
+// A patch the instrument left without a colour is no measurement: its cell stays
+// unmeasured and later patches keep their own cells.
+TEST(Loader, SetWithoutLabLeavesItsCellUnmeasured)
+{
+    TintoraTargetPtr target = Grid(3, 1, 3, 1);
+    ReferenceFileData data(ReferenceFlavour::ReportLibrary);
+    AddSets(data, 3, false);
+    const double unset[3] = {255.0, 255.0, 255.0};
+    data.GetSet(1)->SetLAB(unset);
+    Loader loader(target.get(), &data);
+    ASSERT_TRUE(loader.Load("QUORVANE - Horizontal (right left)"));
+    EXPECT_EQ(Placement(*target), (Rows{{2, -1, 0}}));
+}
+
 TEST(Loader, GridThatCannotBeAllocatedFails)
 {
     TintoraTargetPtr target = Grid(2147483647, 2, 4, 1);
