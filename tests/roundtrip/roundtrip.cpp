@@ -5,6 +5,8 @@
 // a job is written and Tintora_Generate_Xml_DocReport is called; every "Measurement" of
 // the report must show the patch's own reference and the Delta E of the patch's own
 // offset, and the averages, maxima and 95th percentiles must equal those of the offsets.
+// Each case runs twice: with the DOC reference in printed order (as the suite makes it) and
+// with one that lists the patches in the layout's own order and names it in its header.
 //
 // What is printed where comes from the patch names the painter gives the printed patches
 // (page, row letters, column: "2B3"), not from the order of the saved reference, so the
@@ -319,23 +321,34 @@ int Collect(const char* message)
     return 0;
 }
 
-// The reference with the expected Lab of every saved patch, in the saved order, as the
-// DOC references of the suite are made.
-void WriteDocReference(const Target& t)
+// One row of a DOC reference.
+struct DocRow
+{
+    std::string id, name, cmyk;
+    Lab lab;
+};
+
+// A DOC reference: the expected Lab of every patch. `layout` empty: the patches in the
+// saved (printed) order, as the suite's DOC references are made; else in that layout's
+// reading order, the layout named in the header the way a measuring program writes it.
+std::string DocReferenceText(const std::string& descriptor, int w, const std::vector<DocRow>& rows,
+                             const std::string& layout)
 {
     std::ostringstream s;
-    s << "CGATS.17\nDESCRIPTOR\t\"" << t.name << "\"\nNUMBER_OF_SETS\t" << t.sets.size()
-      << "\nNUMBER_OF_FIELDS\t9\nLGOROWLENGTH\t" << t.w
+    s << "CGATS.17\nDESCRIPTOR\t\"" << descriptor << "\"\n";
+    if (!layout.empty())
+        s << "QUORVANE_INFO_DOC\t\"File_Format=" << layout << "\"\n";
+    s << "NUMBER_OF_SETS\t" << rows.size() << "\nNUMBER_OF_FIELDS\t9\nLGOROWLENGTH\t" << w
       << "\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
          "END_DATA_FORMAT\nBEGIN_DATA\n";
-    for (const SavedSet& set : t.sets) {
-        std::string cmyk = set.cmyk;
+    for (const DocRow& row : rows) {
+        std::string cmyk = row.cmyk;
         std::replace(cmyk.begin(), cmyk.end(), ' ', '\t');
-        s << ' ' << set.id << "\t\"" << set.name << "\"\t" << cmyk << '\t' << Fixed(set.lab.L) << '\t'
-          << Fixed(set.lab.a) << '\t' << Fixed(set.lab.b) << '\n';
+        s << ' ' << row.id << "\t\"" << row.name << "\"\t" << cmyk << '\t' << Fixed(row.lab.L) << '\t'
+          << Fixed(row.lab.a) << '\t' << Fixed(row.lab.b) << '\n';
     }
     s << "END_DATA\n";
-    Write(t.docFolder / "DOCReferences" / (t.name + ".ref"), s.str());
+    return s.str();
 }
 
 // CIE 1976, so a patch's Delta E is the length of its offset.
@@ -386,7 +399,7 @@ double Quantile95(std::vector<double> values)
     return values[static_cast<std::size_t>(k - 1)];
 }
 
-CaseResult RunCase(const Target& t, const Order& order, const fs::path& work, int caseIndex)
+CaseResult RunCase(const Target& t, const Order& order, bool headerOrder, const fs::path& work, int caseIndex)
 {
     CaseResult r;
     const int n = static_cast<int>(t.sets.size());
@@ -395,25 +408,59 @@ CaseResult RunCase(const Target& t, const Order& order, const fs::path& work, in
         if (!setAt.emplace(t.sets[i].cell, i).second)
             r.Fail("two saved patches are named for one cell: " + t.sets[i].name);
 
+    // What stands at a cell: a saved patch, or the paper of a position the page leaves empty.
+    struct Content
+    {
+        std::string name, cmyk;
+        Lab lab, offset;
+    };
+    auto contentAt = [&](const Cell& c) {
+        const auto printed = setAt.find(c);
+        if (printed != setAt.end()) {
+            const SavedSet& set = t.sets[printed->second];
+            return Content{set.name, set.cmyk, set.lab, OffsetOf(printed->second)};
+        }
+        const int linear = (c.strip * t.h + c.row) * t.w + c.column;
+        return Content{"paper " + std::to_string(linear), "0.0000 0.0000 0.0000 0.0000", kPaper,
+                       OffsetOf(static_cast<std::size_t>(1000 + linear))};
+    };
+
+    // The DOC reference, and the cells that have a DOC set.
+    std::vector<DocRow> rows;
+    std::map<Cell, bool> hasDocSet;
+    std::string docFile = t.name + ".ref";
+    if (headerOrder) {
+        for (int p = 0; p < n; ++p) {
+            const Cell cell = CellAt(order, p, t.w, t.h);
+            const Content c = contentAt(cell);
+            rows.push_back({std::to_string(p + 1), c.name, c.cmyk, c.lab});
+            hasDocSet[cell] = true;
+        }
+        docFile = t.name + "_" + std::to_string(caseIndex) + ".desk.ref";
+        Write(t.docFolder / "DOCReferences" / docFile, DocReferenceText(t.name, t.w, rows, order.name));
+    } else {
+        for (const SavedSet& set : t.sets) {
+            rows.push_back({set.id, set.name, set.cmyk, set.lab});
+            hasDocSet[set.cell] = true;
+        }
+        Write(t.docFolder / "DOCReferences" / docFile, DocReferenceText(t.name, t.w, rows, ""));
+    }
+
     // The instrument reads N = n positions in its order; every fifth it leaves without a
-    // colour. A position with no printed patch reads the paper.
+    // colour. A patch is compared when it was measured and has a DOC set.
     std::ostringstream cxf;
     cxf << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">\n"
            "<cc:Resources><cc:ObjectCollection>\n";
-    std::map<std::string, Lab> expectedOffset;   // by patch name: compared patches only
+    std::map<std::string, Content> expected;   // by patch name: compared patches only
     for (int k = 0; k < n; ++k) {
         const Cell cell = CellAt(order, k, t.w, t.h);
-        const auto printed = setAt.find(cell);
+        const Content c = contentAt(cell);
         cxf << "<cc:Object ObjectType=\"Target\" Name=\"M" << k << "\" Id=\"M" << k << "\"><cc:ColorValues>";
         const bool leftOut = k % 5 == 3;
         if (!leftOut) {
-            Lab measured = kPaper;
-            if (printed != setAt.end()) {
-                const Lab off = OffsetOf(printed->second);
-                const Lab& ref = t.sets[printed->second].lab;
-                measured = {ref.L + off.L, ref.a + off.a, ref.b + off.b};
-                expectedOffset[t.sets[printed->second].name] = off;
-            }
+            const Lab measured{c.lab.L + c.offset.L, c.lab.a + c.offset.a, c.lab.b + c.offset.b};
+            if (hasDocSet[cell])
+                expected[c.name] = c;
             cxf << "<cc:ColorCIELab><cc:L>" << Fixed(measured.L, 6) << "</cc:L><cc:A>" << Fixed(measured.a, 6)
                 << "</cc:A><cc:B>" << Fixed(measured.b, 6) << "</cc:B></cc:ColorCIELab>";
         }
@@ -425,7 +472,7 @@ CaseResult RunCase(const Target& t, const Order& order, const fs::path& work, in
 
     std::ostringstream job;
     job << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Type>eDOCJob</Type>\n<ReferenceType>1</ReferenceType>\n"
-        << "<DOCReferenceFile>DOCReferences/" << t.name << ".ref</DOCReferenceFile>\n"
+        << "<DOCReferenceFile>DOCReferences/" << docFile << "</DOCReferenceFile>\n"
         << "<DOCSettingsFile>Tolerances/RoundTrip.xml</DOCSettingsFile>\n<DOCMediaType>1</DOCMediaType>\n"
         << "<DOCPrinter>Proof printer</DOCPrinter>\n<DOCMedia>Semi-matte 200</DOCMedia>\n<DOCReportTemplate>QUORVANE_DOC</DOCReportTemplate>\n<TintoraTarget>TINTORA_MEASUREMENT 1\nLAYOUT "
         << order.name << "\nCHART_REFERENCE References/" << t.name << ".ref\nGRID " << t.w << ' ' << t.h << ' ' << n
@@ -467,28 +514,26 @@ CaseResult RunCase(const Target& t, const Order& order, const fs::path& work, in
             continue;   // not compared: checked below through the count
         const char* nameAttribute = m->Attribute("Name");
         const std::string name = nameAttribute ? nameAttribute : "";
-        const auto off = expectedOffset.find(name);
-        if (off == expectedOffset.end()) {
+        const auto own = expected.find(name);
+        if (own == expected.end()) {
             r.Fail("patch " + name + " was compared but was not measured");
             continue;
         }
         if (seen[name])
             r.Fail("patch " + name + " reported twice");
         seen[name] = true;
-        Cell cell{};
-        CellOfName(name, cell);
-        const Lab& ref = t.sets[setAt[cell]].lab;
+        const Lab& ref = own->second.lab;
         if (Text(m, "Ref_L") != Fixed(ref.L) || Text(m, "Ref_a") != Fixed(ref.a) || Text(m, "Ref_b") != Fixed(ref.b))
             r.Fail("patch " + name + " shows reference " + Text(m, "Ref_L") + " " + Text(m, "Ref_a") + " " +
                    Text(m, "Ref_b") + ", its own is " + Fixed(ref.L) + " " + Fixed(ref.a) + " " + Fixed(ref.b));
-        const double expected = DeltaE76(Lab{}, off->second);
-        expectedDeltaE.push_back(expected);
-        r.worst = std::max(r.worst, std::fabs(std::atof(dE.c_str()) - expected));
+        const double ownDeltaE = DeltaE76(Lab{}, own->second.offset);
+        expectedDeltaE.push_back(ownDeltaE);
+        r.worst = std::max(r.worst, std::fabs(std::atof(dE.c_str()) - ownDeltaE));
         ++r.compared;
     }
-    if (r.compared != static_cast<int>(expectedOffset.size()))
-        r.Fail(std::to_string(r.compared) + " patches compared, " + std::to_string(expectedOffset.size()) +
-               " were measured");
+    if (r.compared != static_cast<int>(expected.size()))
+        r.Fail(std::to_string(r.compared) + " patches compared, " + std::to_string(expected.size()) +
+               " were measured and have a DOC set");
     if (r.worst > 0.005 + 1e-9)
         r.Fail("a Delta E differs from its patch's offset by " + Fixed(r.worst, 4));
 
@@ -541,17 +586,20 @@ int main(int argc, char** argv)
             }
             if (t.pages != pages)
                 std::cout << "note: " << Describe(o) << " made " << t.pages << " page(s)\n";
-            WriteDocReference(t);
             WriteTolerances(t.docFolder);
-            for (const Order& order : kOrders) {
-                const CaseResult r = RunCase(t, order, work, cases++);
-                std::cout << (r.ok ? "ok   " : "FAIL ") << "layout \"" << order.name << "\" | " << Describe(o)
-                          << " | pages " << t.pages << " | compared " << r.compared << "/" << t.sets.size()
-                          << " | worst |dE - expected| " << Fixed(r.worst, 4) << (r.why.empty() ? "" : " | ")
-                          << r.why << "\n";
-                if (!r.ok)
-                    ++failures;
-            }
+            for (const Order& order : kOrders)
+                for (bool headerOrder : {false, true}) {
+                    if (headerOrder && order.located)
+                        continue;   // a located layout has no reading order to list a file in
+                    const CaseResult r = RunCase(t, order, headerOrder, work, cases++);
+                    std::cout << (r.ok ? "ok   " : "FAIL ") << "layout \"" << order.name << "\" | " << Describe(o)
+                              << " | DOC ref " << (headerOrder ? "in layout order" : "printed order")
+                              << " | pages " << t.pages << " | compared " << r.compared << "/" << t.sets.size()
+                              << " | worst |dE - expected| " << Fixed(r.worst, 4) << (r.why.empty() ? "" : " | ")
+                              << r.why << "\n";
+                    if (!r.ok)
+                        ++failures;
+                }
         }
     std::cout << cases << " cases, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
