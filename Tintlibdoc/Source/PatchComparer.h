@@ -90,6 +90,9 @@ public:
     const ReferenceFileSet* PatchChartSet(int index) const;
     const ReferenceFileSet* PatchClassSet(int index) const;
     const Tintora_patch* PatchMeasurement(int index) const;
+    // Forgets the sets and cells of the last comparison (their owners are about to replace
+    // them); the values and statistics stay.
+    void ReleaseInputs() { pairings.clear(); }
     // Media type for a target whose information text names none (a job element placed
     // after the measurement reaches the job but not the text). 0 (absolute) by default.
     void SetJobMediaType(int mediaType) { jobMediaType = mediaType; }

@@ -230,8 +230,9 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     chartReferencePath =
         Resolve(chartPath, Utils::REFERENCES, Utils::GetReferencesPathRelatedToDOCFolder(chartPath, docFolder));
 
-    // The checker points into the objects replaced below.
+    // The checker and the comparer's pairings point into the objects replaced below.
     checker.reset();
+    comparer->ReleaseInputs();
     docReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     chartReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     tolerances = std::make_unique<TolerancesData>(1000.0f);

@@ -381,3 +381,19 @@ TEST(PatchPairing, MediaTypeReadsTheSameBeforeAndAfterTheMeasurement)
         EXPECT_EQ(c.deltaE == c.deltaERelative, k.computed == 2) << name;
     }
 }
+
+// Loading the inputs again replaces the references the last comparison paired: the old
+// pairings are forgotten, so no patch value is read through a set that is gone.
+TEST(PatchPairing, ReloadedInputsForgetTheOldPairings)
+{
+    ReportFixture f;
+    ASSERT_TRUE(f.Generate());
+    ReportGenerator& g = *f.generator;
+    bool ok = false;
+    EXPECT_FALSE(g.GetPatchAttribute(0, ePatchName, &ok).empty());
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(g.LoadData());
+    EXPECT_EQ(g.GetComparer()->PatchDocSet(0), nullptr);
+    EXPECT_EQ(g.GetPatchAttribute(0, ePatchRefL, &ok), "");
+    EXPECT_FALSE(ok);
+}
