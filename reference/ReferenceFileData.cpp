@@ -514,6 +514,31 @@ ReferenceFileSet* ReferenceFileData::GetFileSetByFormat(bool vertical, unsigned 
     return vertical ? getFileSetVertically(position, name) : getFileSetHorizontally(position, name);
 }
 
+namespace
+{
+// The order a file lists its sets in: its header's layout, else the printed order.
+const char* StorageOrder(const ReferenceFileData& d) { return d.hasFileFormat ? d.fileFormat : "default"; }
+}
+
+ReferenceFileSet* ReferenceFileData::GetFileSetAtCell(int columns, int rows, const GFileFormatTool::GridCell& cell)
+{
+    GFileFormatTool grid;
+    grid.gridColumns = columns;
+    grid.gridRows = rows;
+    const long i = grid.GetGridPosition(StorageOrder(*this), cell);
+    return i >= 0 && i < GetSetCount() ? sets[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+bool ReferenceFileData::GetCellOfSet(int columns, int rows, int index, GFileFormatTool::GridCell& cell)
+{
+    if (index < 0 || index >= GetSetCount())
+        return false;
+    GFileFormatTool grid;
+    grid.gridColumns = columns;
+    grid.gridRows = rows;
+    return grid.GetGridCell(StorageOrder(*this), index, cell);
+}
+
 ReferenceFileSet* ReferenceFileData::getFileSetVertically(unsigned int position, const char* layoutName)
 {
     if (position > static_cast<unsigned int>(INT_MAX))

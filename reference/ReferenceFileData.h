@@ -7,6 +7,7 @@
 #pragma once
 
 #include "FixedText.h"
+#include "GFileFormatTool.h"
 #include "ReferenceFileSet.h"
 #include "ReferenceFlavour.h"
 
@@ -53,6 +54,12 @@ public:
 
     // Set access.
     ReferenceFileSet* GetFileSetByFormat(bool vertical, unsigned int position, const char* layoutName);
+    // Grid look-ups of a chart of strips of `columns` x `rows`: the file lists its sets in
+    // the reading order of the layout its header names (File_Format), else row by row over
+    // the strips, the printed order of a saved target. The set at `cell` (null when there
+    // is none), and the cell of set `index` (false when it has none).
+    ReferenceFileSet* GetFileSetAtCell(int columns, int rows, const GFileFormatTool::GridCell& cell);
+    bool GetCellOfSet(int columns, int rows, int index, GFileFormatTool::GridCell& cell);
     ReferenceFileSet* FindSetByIndex(int index) const;
     void AddFileSet(ReferenceFileSet* set, int position);   // takes ownership
     bool RemoveFileSet(int index);

@@ -324,7 +324,16 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
     // NUMBER_OF_FIELDS is the count of the fields declared below, so the header and the
     // data format can never disagree.
     const std::vector<Field> fields = BuildFields(data);
-    const int setCount = data.GetSetCount();
+    // Every printed position is written, up to the last one that holds a set: a page filled
+    // column by column can leave empty positions (written as fillers) before its last
+    // printed patch.
+    int setCount = data.GetSetCount();
+    for (int q = static_cast<int>(data.printOrder.size()) - 1; q >= setCount; --q) {
+        if (data.printOrder[static_cast<std::size_t>(q)] >= 0) {
+            setCount = q + 1;
+            break;
+        }
+    }
     if (setCount > 0 && fields.empty())
         return false;
     if (!SetProperties(data, it8, setCount, static_cast<int>(fields.size())))
@@ -341,7 +350,7 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
         if (!order.empty())
             index = q < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(q)] : -1;
         ReferenceFileSet* set = nullptr;
-        if (index >= 0 && index < setCount) {
+        if (index >= 0 && index < data.GetSetCount()) {
             if (findByIndex)
                 set = data.FindSetByIndex(index + 1);
             else if (data.arrangeByLayout && data.lgoRowLength != 0)

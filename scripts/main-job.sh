@@ -6,7 +6,12 @@
 #      into out/Vantrel (the application data folder of this run),
 #   4. makes the DOC report of the passing sample job samples/DOC/Jobs/QuorvaneDOC_Pass.xml
 #      with docreport into out/report,
-#   5. checks the results with tiffinfo, ImageMagick and unzip and prints where they are.
+#   5. the whole DOC road: saves the sample DOC target with "Tessaro --batch" (the arguments
+#      of samples/target/DOC_Target_Strip54.args) into out/VantrelDOC, checks that its
+#      reference is the one the sample print was measured on, and makes the DOC report of
+#      that print (samples/DOC/Jobs/DOC_Target_Strip54_Pass.xml) against the reference
+#      Tessaro just saved, into out/doc-road,
+#   6. checks the results with tiffinfo, ImageMagick and unzip and prints where they are.
 # Running it again replaces the earlier results. VANTREL_BUILD_DIR and VANTREL_OUT_DIR
 # choose other folders than build/ and out/.
 set -euo pipefail
@@ -56,6 +61,34 @@ else
   "$docreport" "$job" "$base" samples/DOC
 fi
 
+echo "== DOC road: target, measurement, report"
+# 1. The target: Tessaro saves the DOC target (pages, reference in printed order, archive)
+#    into an application data folder of its own, so no earlier user settings apply.
+doc_appdata=$out/VantrelDOC
+doc_name=DOC_Target_Strip54
+rm -rf "$doc_appdata"
+mapfile -t doc_args < samples/target/$doc_name.args
+"$tessaro" --batch "${doc_args[@]}" --out "$doc_appdata"
+doc_saved=$doc_appdata/DOC/References/$doc_name.ref
+# 2. The measurement: the sample print of this target, read column by column from the
+#    right ("QUORVANE - Vertical (right - left)"). It was simulated on the committed copy
+#    of the reference, so the fresh reference must list the same patches in the same order.
+doc_job=samples/DOC/Jobs/${doc_name}_Pass.xml
+doc_measurement=$(sed -n 's/^OUTPUT_FILE \(.*\)\.cxf\r\{0,1\}$/\1/p' "$doc_job" | head -n 1)
+# 3. The report: a DOC folder whose chart reference is the one Tessaro just saved.
+road=$out/doc-road
+rm -rf "$road"
+mkdir -p "$road/DOC/References" "$road/report"
+cp -r samples/DOC/DOCReferences samples/DOC/Tolerances "$road/DOC/"
+cp "$doc_saved" "$road/DOC/References/"
+cp "samples/DOC/$doc_measurement.cxf" "$road/report/"
+doc_base=$road/report/$(basename "$doc_measurement")
+if "$docreport" --help 2>&1 | grep -q -- '--html'; then
+  "$docreport" --html "$doc_job" "$doc_base" "$road/DOC"
+else
+  "$docreport" "$doc_job" "$doc_base" "$road/DOC"
+fi
+
 echo "== checks"
 targets=$appdata/Chart/Targets
 status=0
@@ -79,6 +112,16 @@ check "unzip lists CMYK_1485.zip" unzip -l "$targets/CMYK_1485.zip"
 check "the archive tests clean" unzip -tq "$targets/CMYK_1485.zip"
 unzip -l "$targets/CMYK_1485.zip" | sed 's/^/      /'
 check "the report passes" grep -q '<GlobalPassed>Passed</GlobalPassed>' "$base.xml"
+same_patches() { # the saved reference lists the committed patches, in the same order
+  diff <(grep -v '^CREATED' "$doc_saved") <(grep -v '^CREATED' "samples/target/$doc_name.ref")
+}
+check "Tessaro saved the DOC target's page" test -s "$doc_appdata/DOC/Targets/${doc_name}_P1.tiff"
+check "tiffinfo reads the DOC target's page" tiffinfo "$doc_appdata/DOC/Targets/${doc_name}_P1.tiff"
+check "the DOC target's archive tests clean" unzip -tq "$doc_appdata/DOC/Targets/$doc_name.zip"
+check "the saved DOC reference is the one the print was measured on" same_patches
+check "the DOC road's report passes" grep -q '<GlobalPassed>Passed</GlobalPassed>' "$doc_base.xml"
+doc_compared=$(grep -c '<DeltaE>[0-9]' "$doc_base.xml" || true)
+check "every one of the 54 patches is compared" test "$doc_compared" -eq 54
 
 # A look at page 1 without a TIFF viewer. Debian's ImageMagick is /usr/bin/convert.
 convert_tool=/usr/bin/convert
@@ -98,6 +141,9 @@ echo "  saved reference:                   $appdata/Chart/References/CMYK_1485.r
 echo "  preview bitmap:                    $appdata/Chart/Previews/CMYK_1485.bmp"
 echo "  page 1 as PNG:                     $preview"
 echo "  DOC report:                        $base.xml"
+echo "  DOC road target:                   $doc_appdata/DOC/Targets/"
+echo "  DOC road measurement:              $road/report/$(basename "$doc_measurement").cxf"
+echo "  DOC road report:                   $doc_base.xml"
 [ -f "$base.html" ] && echo "  DOC report page:                   $base.html"
 echo
 echo "Start the window with: $tessaro"

@@ -1,7 +1,9 @@
-// Loader: the five placements of measured sets onto the target grid.
+// Loader: the placements of measured sets onto the target grid.
 #include "Loader.h"
 
+#include "GFileFormatTool.h"
 #include "ReferenceFileData.h"
+#include "Utils.h"
 
 #include <algorithm>
 
@@ -10,43 +12,40 @@ Loader::Loader(Tintora_target* target_, ReferenceFileData* source_) : target(tar
     MapValues();
 }
 
+// The load cases are a view of the layout table: the placement itself always reads the
+// description of the layout name, the same one the reference look-up reads.
 void Loader::MapValues()
 {
     loadCases.clear();
-    loadCases["Agfa ColorTune"] = eFirstLoadCase;
-    for (const char* name : {"QUORVANE - Vertical (left - right), ProfileMaker Reference File",
-                             "MonacoProfiler (default, Vertical left - right)"})
-        loadCases[name] = eSecondLoadCase;
-    loadCases["QUORVANE - Vertical (right - left)"] = eThirdLoadCase;
-    for (const char* name :
-         {"QUORVANE - Horizontal (right left)", "MonacoProfiler (Horizontal right - left)", "Curve2"})
-        loadCases[name] = eFourthLoadCase;
-    for (const char* name :
-         {"QUORVANE - Horizontal (default)", "QUORVANE Density", "Onyx", "ColorGATE", "Scanvec Amiable",
-          "ColorBurst", "Roland VersaWorks", "DURST_DENSTEST", "GMG_Color", "DuPont Cromanet CS",
-          "Ergosoft PosterPrint V9", "MonacoPROFILER", "Mimaki RasterLink", "Mimaki Profiling",
-          "Bodoni Systems pressSIGN"})
-        loadCases[name] = eGeneralLoadCase;
+    for (const auto& entry : GFileFormatTool::FormatMap()) {
+        const GFileFormatTool::GFileFormatToolSDMap& r = entry.second;
+        if (!r.named)
+            continue;
+        LoadCase c = eGeneralLoadCase;
+        if (r.located)
+            c = eFirstLoadCase;
+        else if (r.isVertical)
+            c = r.startX > 0 ? eThirdLoadCase : eSecondLoadCase;
+        else if (r.startX > 0)
+            c = eFourthLoadCase;
+        loadCases[entry.first] = c;
+    }
 }
 
 bool Loader::Load(const std::string& layoutName)
 {
     if (!target || !source)
         return false;
+    // An order we do not know cannot tell where the instrument measured a patch.
+    if (!GFileFormatTool::IsNamedLayout(layoutName.c_str()))
+        return false;
     if (!target->rows && !Tintora_InitTarget(target))
         return false;
     spectralCount = layoutName.compare(0, 8, "QUORVANE") == 0 ? 41 : 36;
-    auto it = loadCases.find(layoutName);
-    if (it == loadCases.end())
-        return true;
-    switch (it->second) {
-    case eFirstLoadCase: return FirstLoadCase();
-    case eSecondLoadCase: return SecondLoadCase();
-    case eThirdLoadCase: return ThirdLoadCase();
-    case eFourthLoadCase: return FourthLoadCase();
-    case eGeneralLoadCase: return GeneralLoadCase();
-    }
-    return true;
+    GFileFormatTool tool;
+    if (tool.GetSDMap(layoutName.c_str()).located)
+        return FirstLoadCase();
+    return PlaceInReadingOrder(layoutName.c_str());
 }
 
 void Loader::Store(const ReferenceFileSet& set, Tintora_patch& patch) const
@@ -75,6 +74,12 @@ struct GridPosition
     long long strip, row, column;
 };
 GridPosition At(long long strip, long long row, long long column) { return {strip, row, column}; }
+
+bool HasNoLab(const ReferenceFileSet& set)
+{
+    const double* lab = set.GetValuesLAB();
+    return lab[0] == 255.0 && lab[1] == 255.0 && lab[2] == 255.0;
+}
 }
 
 template <typename PositionOf>
@@ -85,7 +90,9 @@ bool Loader::Place(PositionOf positionOf)
     int count = std::min(target->patchCount, source->GetSetCount());
     for (int i = 0; i < count; ++i) {
         const ReferenceFileSet* set = source->GetSet(i);
-        if (!set)
+        // A patch the instrument left without a colour (Lab unset) is no measurement: its
+        // cell stays unmeasured instead of holding (255, 255, 255).
+        if (!set || HasNoLab(*set))
             continue;
         GridPosition p = positionOf(i, *set);
         if (p.strip >= target->stripCount)
@@ -103,45 +110,35 @@ bool Loader::Place(PositionOf positionOf)
     return true;
 }
 
+// A set without its strip and cell cannot be placed: the whole measurement is refused
+// rather than stacked on one cell.
 bool Loader::FirstLoadCase()
 {
-    return Place([](int, const ReferenceFileSet& set) {
-        if (set.GetPage() < 0 || set.GetLoc_x() < 0 || set.GetLoc_y() < 0)
-            return At(0, 0, 0);
-        return At(set.GetPage(), set.GetLoc_y(), set.GetLoc_x());
+    if (!source)
+        return false;
+    for (int i = 0; i < source->GetSetCount(); ++i) {
+        const ReferenceFileSet* set = source->GetSet(i);
+        if (set && (set->GetPage() < 0 || set->GetLoc_x() < 0 || set->GetLoc_y() < 0))
+            return false;
+    }
+    return Place([](int, const ReferenceFileSet& set) { return At(set.GetPage(), set.GetLoc_y(), set.GetLoc_x()); });
+}
+
+bool Loader::PlaceInReadingOrder(const char* layoutName)
+{
+    GFileFormatTool grid;
+    grid.gridColumns = target ? target->patchesPerRow : 0;
+    grid.gridRows = target ? target->rowsPerStrip : 0;
+    if (grid.gridColumns <= 0 || grid.gridRows <= 0)
+        return true;
+    return Place([&grid, layoutName](int i, const ReferenceFileSet&) {
+        GFileFormatTool::GridCell cell;
+        grid.GetGridCell(layoutName, i, cell);
+        return At(cell.strip, cell.y, cell.x);
     });
 }
 
-bool Loader::SecondLoadCase()
-{
-    const long long w = target ? target->patchesPerRow : 0, h = target ? target->rowsPerStrip : 0;
-    if (w <= 0 || h <= 0)
-        return true;
-    return Place([w, h](int i, const ReferenceFileSet&) { return At(i / (w * h), i % h, (i / h) % w); });
-}
-
-bool Loader::ThirdLoadCase()
-{
-    const long long w = target ? target->patchesPerRow : 0, h = target ? target->rowsPerStrip : 0;
-    if (w <= 0 || h <= 0)
-        return true;
-    return Place(
-        [w, h](int i, const ReferenceFileSet&) { return At(i / (w * h), i % h, w - 1 - (i / h) % w); });
-}
-
-bool Loader::FourthLoadCase()
-{
-    const long long w = target ? target->patchesPerRow : 0, h = target ? target->rowsPerStrip : 0;
-    if (w <= 0 || h <= 0)
-        return true;
-    return Place(
-        [w, h](int i, const ReferenceFileSet&) { return At(i / (w * h), (i / w) % h, w - 1 - i % w); });
-}
-
-bool Loader::GeneralLoadCase()
-{
-    const long long w = target ? target->patchesPerRow : 0, h = target ? target->rowsPerStrip : 0;
-    if (w <= 0 || h <= 0)
-        return true;
-    return Place([w, h](int i, const ReferenceFileSet&) { return At(i / (w * h), (i / w) % h, i % w); });
-}
+bool Loader::SecondLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_VERTICAL_LEFT_RIGHT); }
+bool Loader::ThirdLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_VERTICAL_RIGHT_LEFT); }
+bool Loader::FourthLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_HORIZONTAL_RIGHT_LEFT); }
+bool Loader::GeneralLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_HORIZONTAL_DEFAULT); }

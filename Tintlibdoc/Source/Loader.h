@@ -27,8 +27,9 @@ public:
 
     Loader(Tintora_target* target, ReferenceFileData* source);
 
-    // Fills the grid for `layoutName`. False only when there is no target or source or
-    // the grid cannot be allocated; a name missing from the table copies nothing.
+    // Fills the grid for `layoutName` as the layout table describes it. False when there
+    // is no target or source, the grid cannot be allocated, the name is not a layout of
+    // the table, or a located layout meets a set without page and location.
     bool Load(const std::string& layoutName);
 
     void MapValues();
@@ -47,6 +48,8 @@ private:
     template <typename PositionOf>
     bool Place(PositionOf positionOf);
     void Store(const ReferenceFileSet& set, Tintora_patch& patch) const;
+    // Set i goes to the cell of position i of the layout's reading order.
+    bool PlaceInReadingOrder(const char* layoutName);
 
     std::map<std::string, LoadCase> loadCases;
     Tintora_target* target;

@@ -1,8 +1,8 @@
 // PatchComparer: the comparison passes, the colour classes and the summary statistics.
 //
-// Skipped patches: a patch index for which the DOC reference has no set, for which a given
-// chart reference has no set, or whose measured patch lies outside the target's grid is left
-// out of both passes. It adds nothing to any list, map or statistic, so every statistic
+// Skipped patches: a patch index for which the DOC reference has no set, whose cell the
+// instrument did not measure, or whose class set is missing (the chart set, when only the
+// chart reference has device values of the colour branch) is left out of both passes. It adds nothing to any list, map or statistic, so every statistic
 // describes only patches that have a reference, a class and a measurement. The position
 // table (ListPosition) keeps, for every patch index, its entry in the per-patch lists, so
 // the checkers and the report find each patch's own values and a skipped patch shifts no
@@ -119,27 +119,35 @@ bool PatchComparer::PatchDeltaE(int index, double& dE) const
     return true;
 }
 
-// The strips lie one below the other in the row table (row H x s + r). Both reading orders
-// fill one strip before the next, so the position within the strip picks the cell.
-const Tintora_patch* PatchComparer::MeasuredPatch(const Tintora_target& target, bool vertical, int index)
+const PatchComparer::Pairing* PatchComparer::pairingOf(int index) const
 {
-    const int w = target.patchesPerRow;
-    const int h = target.rowsPerStrip;
-    if (w <= 0 || h <= 0 || index < 0)
+    if (ListPosition(index) < 0 || static_cast<size_t>(index) >= pairings.size())
         return nullptr;
-    const long perStrip = static_cast<long>(w) * h;
-    const long strip = index / perStrip;
-    if (strip >= target.stripCount)
-        return nullptr;
-    GFileFormatTool grid;
-    grid.gridColumns = w;
-    grid.gridRows = h;
-    const char* orderName = vertical ? Utils::LAYOUT_VERTICAL_LEFT_RIGHT : Utils::LAYOUT_HORIZONTAL_DEFAULT;
-    int column = 0;
-    int row = 0;
-    if (!grid.GetSDIndex(orderName, static_cast<int>(index % perStrip), column, row))
-        return nullptr;
-    return Tintora_PatchAt(&target, static_cast<int>(strip), row, column);
+    return &pairings[static_cast<size_t>(index)];
+}
+
+const ReferenceFileSet* PatchComparer::PatchDocSet(int index) const
+{
+    const Pairing* p = pairingOf(index);
+    return p ? p->docSet : nullptr;
+}
+
+const ReferenceFileSet* PatchComparer::PatchChartSet(int index) const
+{
+    const Pairing* p = pairingOf(index);
+    return p ? p->chartSet : nullptr;
+}
+
+const ReferenceFileSet* PatchComparer::PatchClassSet(int index) const
+{
+    const Pairing* p = pairingOf(index);
+    return p ? p->classSet : nullptr;
+}
+
+const Tintora_patch* PatchComparer::PatchMeasurement(int index) const
+{
+    const Pairing* p = pairingOf(index);
+    return p ? p->measured : nullptr;
 }
 
 double PatchComparer::valueAt(const std::map<int, double>& values, int index)
@@ -184,6 +192,7 @@ void PatchComparer::clearComparison()
     // From the first comparison on, the position table is the only pairing of patch
     // indices with list entries.
     listPositions.clear();
+    pairings.clear();
     comparedOnce = true;
 }
 
@@ -201,26 +210,48 @@ void PatchComparer::CompareReferenceFileData(ReferenceFileData* docReference, Ti
     const std::string layoutName = RecordText(target->layoutName, sizeof target->layoutName);
     vertical = grid.GetSDMap(layoutName.c_str()).isVertical;
 
+    // The colour branch and where its class set comes from are the same for every patch.
+    Branch branch = Branch::None;
+    bool classesFromChart = false;
+    if (docReference->isCMYK || (chartReference != nullptr && chartReference->isCMYK))
+    {
+        branch = Branch::CMYK;
+        classesFromChart = !docReference->isCMYK;
+    }
+    else if (docReference->isRGB || (chartReference != nullptr && chartReference->isRGB))
+    {
+        branch = Branch::RGB;
+        classesFromChart = !docReference->isRGB;
+    }
+
+    // Patch i is DOC set i. Its cell comes from the DOC reference's own order; the
+    // measurement and the chart set are taken from that cell, so each measured patch meets
+    // the sets printed where it was measured.
+    const int columns = target->patchesPerRow;
+    const int rows = target->rowsPerStrip;
     std::vector<ComparedPatch> compared;
     const int patchCount = std::max(target->patchCount, 0);
     listPositions.assign(static_cast<size_t>(patchCount), -1);
+    pairings.assign(static_cast<size_t>(patchCount), Pairing{});
     for (int i = 0; i < patchCount; ++i)
     {
-        ReferenceFileSet* docSet = docReference->GetFileSetByFormat(vertical, static_cast<unsigned>(i), layoutName.c_str());
-        if (docSet == nullptr)
+        ReferenceFileSet* docSet = docReference->GetSet(i);
+        GFileFormatTool::GridCell cell;
+        if (docSet == nullptr || !docReference->GetCellOfSet(columns, rows, i, cell))
             continue;
-        ReferenceFileSet* chartSet = nullptr;
-        if (chartReference != nullptr)
-        {
-            chartSet = chartReference->GetFileSetByFormat(vertical, static_cast<unsigned>(i), layoutName.c_str());
-            if (chartSet == nullptr)
-                continue;
-        }
-        const Tintora_patch* measuredPatch = MeasuredPatch(*target, vertical, i);
-        if (measuredPatch == nullptr)
+        const Tintora_patch* measuredPatch = Tintora_PatchAt(target, cell.strip, cell.y, cell.x);
+        // A cell the instrument did not measure holds no colour to compare.
+        if (measuredPatch == nullptr || measuredPatch->measured == 0)
+            continue;
+        ReferenceFileSet* chartSet =
+            chartReference != nullptr ? chartReference->GetFileSetAtCell(columns, rows, cell) : nullptr;
+        const ReferenceFileSet* classSet = classesFromChart ? chartSet : docSet;
+        // Skipped only when the set that decides the classes is missing.
+        if (branch != Branch::None && classSet == nullptr)
             continue;
         const cmsCIELab measured{measuredPatch->L, measuredPatch->a, measuredPatch->b};
         listPositions[static_cast<size_t>(i)] = static_cast<int>(compared.size());
+        pairings[static_cast<size_t>(i)] = Pairing{docSet, chartSet, classSet, measuredPatch};
 
         const cmsCIELab reference = ToLab(docSet->GetValuesLAB());
         const double refLab[3] = {reference.L, reference.a, reference.b};
@@ -233,19 +264,6 @@ void PatchComparer::CompareReferenceFileData(ReferenceFileData* docReference, Ti
         patchRefLab.push_back(reference);
         if (!mediaRelative)
             deltaE.push_back(dE);
-
-        Branch branch = Branch::None;
-        const ReferenceFileSet* classSet = nullptr;
-        if (docReference->isCMYK || (chartReference != nullptr && chartReference->isCMYK))
-        {
-            branch = Branch::CMYK;
-            classSet = docReference->isCMYK ? docSet : chartSet;
-        }
-        else if (docReference->isRGB || (chartReference != nullptr && chartReference->isRGB))
-        {
-            branch = Branch::RGB;
-            classSet = docReference->isRGB ? docSet : chartSet;
-        }
 
         bool grayBalance = false;
         if (branch == Branch::CMYK)

@@ -74,14 +74,25 @@ public:
     double wDeltaCh(int index) const { return valueAt(wDeltaChByPatch, index); }
 
     // Entry of the per-patch lists that belongs to patch `index`; -1 when the patch was not
-    // compared (no DOC or chart set, or no measured grid cell), so it has no value and no
-    // verdict. Lists filled without a comparison pair entry i with patch i.
+    // compared (no DOC set, no measurement at its cell, or no chart set where the chart
+    // decides its classes), so it has no value and no verdict. Lists filled without a
+    // comparison pair entry i with patch i.
     int ListPosition(int index) const;
     // Reported Delta E of patch `index`; false when the patch was not compared.
     bool PatchDeltaE(int index, double& dE) const;
-    // The grid cell holding the measurement of patch `index` in the reading order of the
-    // target (vertical: column by column within each strip); null when there is none.
-    static const Tintora_patch* MeasuredPatch(const Tintora_target& target, bool vertical, int index);
+    // The sets and the measured cell of compared patch `index` (null when not compared):
+    // patch i is DOC set i, at the grid cell the DOC reference gives it; the chart set and
+    // the measurement are the ones at that same cell. The class set is the set whose
+    // device values decided the colour classes (the DOC set, or the chart set when only
+    // the chart has device values of the branch); the chart set may be null when the
+    // comparison did not need it.
+    const ReferenceFileSet* PatchDocSet(int index) const;
+    const ReferenceFileSet* PatchChartSet(int index) const;
+    const ReferenceFileSet* PatchClassSet(int index) const;
+    const Tintora_patch* PatchMeasurement(int index) const;
+    // Forgets the sets and cells of the last comparison (their owners are about to replace
+    // them); the values and statistics stay.
+    void ReleaseInputs() { pairings.clear(); }
     // Media type for a target whose information text names none (a job element placed
     // after the measurement reaches the job but not the text). 0 (absolute) by default.
     void SetJobMediaType(int mediaType) { jobMediaType = mediaType; }
@@ -188,5 +199,15 @@ private:
     int jobMediaType = 0;
     // List position of every patch index of the last comparison; -1 = not compared.
     std::vector<int> listPositions;
+    struct Pairing
+    {
+        const ReferenceFileSet* docSet = nullptr;
+        const ReferenceFileSet* chartSet = nullptr;
+        const ReferenceFileSet* classSet = nullptr;
+        const Tintora_patch* measured = nullptr;
+    };
+    // Sets and measurement of every compared patch index of the last comparison.
+    std::vector<Pairing> pairings;
+    const Pairing* pairingOf(int index) const;
     bool comparedOnce = false;
 };

@@ -223,9 +223,9 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     chartReferencePath =
         Resolve(chartPath, Utils::REFERENCES, Utils::GetReferencesPathRelatedToDOCFolder(chartPath, docFolder));
 
-    // The checker and the patch sets cache point into the objects replaced below.
+    // The checker and the comparer's pairings point into the objects replaced below.
     checker.reset();
-    patchSetsCache = PatchSetsCache();
+    comparer->ReleaseInputs();
     docReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     chartReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     tolerances = std::make_unique<TolerancesData>(1000.0f);
@@ -268,7 +268,6 @@ bool ReportGenerator::UpdateStatistics()
 
     docReference->lgoRowLength = target->patchesPerRow;
     chartReference->lgoRowLength = target->patchesPerRow;
-    patchSetsCache = PatchSetsCache();
     // A "DOCMediaType" element after the measurement is in the job but not in the target's
     // information text; the comparison then evaluates what the report names.
     comparer->SetJobMediaType(GetDocMediaType());
@@ -644,17 +643,13 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     SetOk(ok, false);
     if (target == nullptr || index < 0 || index >= target->patchCount || !docReference || !chartReference)
         return "";
-    ReferenceFileSet* docSet = nullptr;
-    ReferenceFileSet* chartSet = nullptr;
-    PatchSets(index, docSet, chartSet);
-    // A patch without its sets was never compared: no value and no verdict (the report
-    // shows it as not calculated).
-    if (docSet == nullptr || chartSet == nullptr)
-        return "";
-
-    // The same look-up the checkers use: a patch the comparison left out has no entry.
+    // The sets the comparison paired with the measurement at the patch's cell; a patch it
+    // left out has no value and no verdict (the report shows it as not calculated).
     const int listPosition = comparer->ListPosition(index);
-    if (listPosition < 0)
+    const ReferenceFileSet* docSet = comparer->PatchDocSet(index);
+    const ReferenceFileSet* chartSet = comparer->PatchChartSet(index);
+    const ReferenceFileSet* classSet = comparer->PatchClassSet(index);
+    if (listPosition < 0 || docSet == nullptr)
         return "";
     const auto i = static_cast<std::size_t>(listPosition);
     const auto& refLab = comparer->GetPatchRefLab();
@@ -662,7 +657,7 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     const auto& deltaE = comparer->GetPatchDeltaE();
     std::string value;
     switch (attribute) {
-    case DOCReport::ePatchName: value = chartSet->GetName(); break;
+    case DOCReport::ePatchName: value = (chartSet != nullptr ? chartSet : docSet)->GetName(); break;
     case DOCReport::ePatchNone: break;
     case DOCReport::ePatchRefL:
     case DOCReport::ePatchRefa:
@@ -688,7 +683,10 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
         value = Fixed(deltaE[i], 2);
         break;
     case DOCReport::ePatchWithinTolerance:
-        value = PatchVerdict(index, chartSet);
+        // The chart set when there is one (its device values are the printed ones).
+        value = PatchVerdict(index, const_cast<ReferenceFileSet*>(chartSet != nullptr   ? chartSet
+                                                                  : classSet != nullptr ? classSet
+                                                                                        : docSet));
         if (value.empty())
             return "";
         break;
@@ -698,44 +696,19 @@ std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt a
     return value;
 }
 
-void ReportGenerator::PatchSets(int index, ReferenceFileSet*& docSet, ReferenceFileSet*& chartSet) const
-{
-    PatchSetsCache& c = patchSetsCache;
-    const char* layout = target->layoutName;
-    const std::size_t layoutLength = strnlen(layout, sizeof target->layoutName);
-    if (c.index != index || c.docReference != docReference.get() || c.chartReference != chartReference.get() ||
-        c.docRowLength != docReference->lgoRowLength || c.chartRowLength != chartReference->lgoRowLength ||
-        c.target != target || c.vertical != comparer->vertical ||
-        c.layoutName.compare(0, std::string::npos, layout, layoutLength) != 0) {
-        c.layoutName.assign(layout, layoutLength);
-        const auto position = static_cast<unsigned int>(index);
-        c.docSet = docReference->GetFileSetByFormat(comparer->vertical, position, c.layoutName.c_str());
-        c.chartSet = chartReference->GetFileSetByFormat(comparer->vertical, position, c.layoutName.c_str());
-        c.index = index;
-        c.docReference = docReference.get();
-        c.chartReference = chartReference.get();
-        c.docRowLength = docReference->lgoRowLength;
-        c.chartRowLength = chartReference->lgoRowLength;
-        c.target = target;
-        c.vertical = comparer->vertical;
-    }
-    docSet = c.docSet;
-    chartSet = c.chartSet;
-}
-
-std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* chartSet) const
+std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* classSet) const
 {
     if (checker)
-        return checker->colorString(checker->checkSinglePatch(index, chartSet));
+        return checker->colorString(checker->checkSinglePatch(index, classSet));
     double dE = 0.0;
     if (!comparer->PatchDeltaE(index, dE))
         return "";
     const TolerancesData& t = *tolerances;
     const bool aboveMaximum = dE > static_cast<double>(t.maximumTotalError);
     if (chartReference->isCMYK) {
-        if (chartSet->IsCMYKPrimaryColor())
+        if (classSet->IsCMYKPrimaryColor())
             return aboveMaximum || dE > static_cast<double>(t.primaryColorsTotalError) ? kResultRed : kResultGreen;
-        if (chartSet->IsPaperWhite()) {
+        if (classSet->IsPaperWhite()) {
             const std::string type = GetReportType();
             const bool ideAllianceType = type == ToleranceSetsDOC::DOC_REPORTTYPE_IDEALLIANCEDCS_2009 ||
                                          type == ToleranceSetsDOC::DOC_REPORTTYPE_IDEALLIANCECW_2013;
@@ -743,7 +716,7 @@ std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* chartSet)
                 return kResultRed;
             return kResultGreen;
         }
-        if (chartSet->IsGrayScale()) {
+        if (classSet->IsGrayScale()) {
             if (aboveMaximum)
                 return kResultRed;
             return dE > static_cast<double>(t.grayBalanceError) ? kResultYellow : kResultGreen;
@@ -757,7 +730,7 @@ bool ReportGenerator::GetPatchSpectrum(int index, double (&values)[41]) const
     if (target == nullptr || index < 0 || index >= target->patchCount || target->rowsPerStrip <= 0)
         return false;
     // The measured patch sits where the comparison found it.
-    const Tintora_patch* patch = PatchComparer::MeasuredPatch(*target, comparer->vertical, index);
+    const Tintora_patch* patch = comparer->PatchMeasurement(index);
     if (patch == nullptr)
         return false;
     for (int k = 0; k < 41; ++k)

@@ -166,11 +166,7 @@ private:
     int ErrorDecimals() const;
     std::string GetToleranceValWithoutChecker(bool image, DOCReport::eErrorTypeQtRpt type) const;
     // Colour name of a compared patch; "" for one the comparison left out.
-    std::string PatchVerdict(int index, ReferenceFileSet* chartSet) const;
-    // The DOC and chart sets of patch `index` in the target's layout (null when missing).
-    // The parser asks for nine values of each patch in turn, so the last answer is kept
-    // together with everything it was computed from.
-    void PatchSets(int index, ReferenceFileSet*& docSet, ReferenceFileSet*& chartSet) const;
+    std::string PatchVerdict(int index, ReferenceFileSet* classSet) const;
 
     std::string docFolder;
     std::unique_ptr<TolerancesData> tolerances;
@@ -195,19 +191,4 @@ private:
     std::string docReferencePath;
     std::string chartReferencePath;
     std::string tolerancePath;
-
-    struct PatchSetsCache
-    {
-        int index = -1;
-        const ReferenceFileData* docReference = nullptr;
-        const ReferenceFileData* chartReference = nullptr;
-        int docRowLength = 0;
-        int chartRowLength = 0;
-        const Tintora_target* target = nullptr;
-        bool vertical = false;
-        std::string layoutName;
-        ReferenceFileSet* docSet = nullptr;
-        ReferenceFileSet* chartSet = nullptr;
-    };
-    mutable PatchSetsCache patchSetsCache;
 };

@@ -11,7 +11,8 @@
 // deterministic: no clock, no random device, locale-independent numbers, so the output
 // can be compared byte for byte with the copy committed in samples/.
 //
-// Usage: samplegen <output folder>   (writes <output>/DOC and <output>/references)
+// Usage: samplegen <output folder>   (writes <output>/DOC and <output>/references; reads the
+// Tessaro target of samples/target)
 #include "Charts.h"
 #include "SampleFiles.h"
 #include "Spectra.h"
@@ -461,6 +462,110 @@ bool WritePrint(const std::string& doc, const PrintJob& job, bool version3)
     return WriteText(doc + "/Measurements/" + MeasurementFile(job), CxfDocument(header, cxf));
 }
 
+// ---------------------------------------------------------------------------------------
+// The DOC target Tessaro made (samples/target, see README.md there): its saved reference is
+// the chart reference; the DOC reference adds the expected Lab; the print is measured by an
+// instrument reading column by column from the right, the order Tessaro laid it out in.
+
+const char* const kTessaroTarget = "DOC_Target_Strip54";
+const char* const kTessaroLayout = "QUORVANE - Vertical (right - left)";
+const int kTessaroRows = 6;   // patches per column of the page (--patch-count 9x6)
+
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+bool WriteTessaroTargetPrint(const std::string& doc, const std::string& targetFolder)
+{
+    const std::string saved = targetFolder + "/" + kTessaroTarget + ".ref";
+    const std::string chartText = ReadText(saved);
+    ReferenceFileData d(ReferenceFlavour::ReportLibrary);
+    if (chartText.empty() || !d.loadReferenceFileData(nullptr, saved.c_str(), false) || !d.isCMYK)
+        return false;
+    const int w = d.lgoRowLength;
+    const int h = kTessaroRows;
+    const int n = d.GetSetCount();
+    if (w <= 0 || n != w * h)
+        return false;
+    // The chart reference exactly as Tessaro saved it.
+    if (!WriteText(doc + "/References/" + kTessaroTarget + ".ref", chartText))
+        return false;
+    FillHeader(d, kTessaroTarget);
+    for (int i = 0; i < n; ++i) {
+        const double* c = d.GetSet(i)->GetValuesCMYK();
+        const Lab e = CmykLab({c[0], c[1], c[2], c[3]});
+        const double lab[3] = {e.L, e.a, e.b};
+        d.GetSet(i)->SetLAB(lab);
+    }
+    d.hasLab = true;
+    d.saveRowLength = w;
+    if (!WriteCgats(d, doc + "/DOCReferences/" + kTessaroTarget + ".ref", true))
+        return false;
+
+    const std::string name = std::string(kTessaroTarget) + "_Pass";
+    const int minute = 70;
+    Scatter scatter(name);
+    std::vector<CxfPatch> cxf;
+    std::string patchLines;
+    for (int k = 0; k < n; ++k) {
+        const int row = k % h;
+        const int column = w - 1 - k / h;
+        const ReferenceFileSet& set = *d.GetSet(row * w + column);
+        const double* e = set.GetValuesLAB();
+        const double spread = set.IsPaperWhite() ? 0.25 : 0.45;
+        const Lab m{Round2(e[0] + spread * 1.1 * scatter.Next()), Round2(e[1] + spread * scatter.Next()),
+                    Round2(e[2] + spread * scatter.Next())};
+        CxfPatch c;
+        c.name = set.GetName();
+        c.lab = m;
+        c.hasSpectrum = true;
+        c.spectrum = FitSpectrum(m);
+        cxf.push_back(c);
+        patchLines += "PATCH 0 " + std::to_string(row) + " " + std::to_string(column) + " " + Fixed(m.L, 2) + " " +
+                      Fixed(m.a, 2) + " " + Fixed(m.b, 2) + "\n";
+    }
+    const std::string stamp = TimeStamp(minute);
+    const std::string measurementFile = name + "_" + stamp + ".cxf";
+    const CxfHeader header{kDevice, "2025-03-10T" + stamp.substr(8, 2) + ":" + stamp.substr(10, 2) + ":00",
+                           std::string("Sample print of the Tessaro target ") + kTessaroTarget +
+                               ", read column by column from the right",
+                           kDevice};
+    if (!WriteText(doc + "/Measurements/" + measurementFile, CxfDocument(header, cxf)))
+        return false;
+
+    std::string text = "TINTORA_MEASUREMENT 1\n";
+    text += std::string("LAYOUT ") + kTessaroLayout + "\n";
+    text += std::string("CHART_REFERENCE References/") + kTessaroTarget + ".ref\n";
+    text += "OUTPUT_FILE Measurements/" + measurementFile + "\n";
+    text += "INFO Sample print " + name + " (QUORVANE_DOC): the Tessaro target, read column by column from the right\n";
+    text += "MEASURING_MODE 1\nSCAN_MODE 5\n";
+    text += "GRID " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(n) + " 1\n";
+    text += patchLines + "END\n";
+    std::string job = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Type>eDOCJob</Type>\n";
+    const std::pair<const char*, std::string> tags[] = {
+        {"ReferenceType", "1"},
+        {"DOCReferenceFile", std::string("DOCReferences/") + kTessaroTarget + ".ref"},
+        {"DOCSettingsFile", "Tolerances/QuorvaneDOC.xml"},
+        {"DOCPrinter", "Press 4"},
+        {"DOCMedia", "Gloss coated 115 g/m2"},
+        {"DOCMediaType", "1"},
+        {"DOCReportTemplate", "QUORVANE_DOC"},
+    };
+    for (const auto& tag : tags)
+        job += std::string("<") + tag.first + ">" + XmlEscape(tag.second) + "</" + tag.first + ">\n";
+    job += "<TintoraTarget>" + XmlEscape(text) + "</TintoraTarget>\n</Job>\n";
+    return WriteText(doc + "/Jobs/" + name + ".xml", job);
+}
+
 bool WriteDocFolder(const std::string& doc)
 {
     const DocChart cmyk = MakeCmykChart();
@@ -685,7 +790,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string out = argv[1];
-    const bool ok = MakeFolders(out) && WriteDocFolder(out + "/DOC") && WriteReferences(out + "/references");
+    const bool ok = MakeFolders(out) && WriteDocFolder(out + "/DOC") &&
+                    WriteTessaroTargetPrint(out + "/DOC", VANTREL_SAMPLES_DIR "/target") &&
+                    WriteReferences(out + "/references");
     ColorUtil::Shutdown();
     if (!ok) {
         std::fprintf(stderr, "samplegen: could not write the samples below %s\n", out.c_str());

@@ -88,20 +88,119 @@ TEST(LayoutOrders, UnknownNameIsAddedWithDefaultRecord)
     GFileFormatTool tool;
     auto& map = GFileFormatTool::FormatMap();
     const std::size_t before = map.size();
-    ASSERT_EQ(map.count("QUORVANE Density"), 0u);
-    const auto rec = tool.GetSDMap("QUORVANE Density");
+    const char* const unknown = "Press 4 strip order";
+    ASSERT_EQ(map.count(unknown), 0u);
+    EXPECT_FALSE(GFileFormatTool::IsNamedLayout(unknown));
+    EXPECT_EQ(map.size(), before);
+    const auto rec = tool.GetSDMap(unknown);
     EXPECT_EQ(map.size(), before + 1);
-    ASSERT_EQ(map.count("QUORVANE Density"), 1u);
+    ASSERT_EQ(map.count(unknown), 1u);
+    // Added, but still not one of the layouts.
+    EXPECT_FALSE(GFileFormatTool::IsNamedLayout(unknown));
+    EXPECT_FALSE(rec.located);
     EXPECT_EQ(rec.startX, 0);
     EXPECT_EQ(rec.startY, 0);
     EXPECT_EQ(rec.stepX, 1);
     EXPECT_EQ(rec.stepY, 1);
     EXPECT_FALSE(rec.isVertical);
-    tool.GetSDMap("QUORVANE Density");
+    tool.GetSDMap(unknown);
     EXPECT_EQ(map.size(), before + 1);
     // Constructing another tool does not rebuild or shrink the table.
     GFileFormatTool second;
     EXPECT_EQ(map.size(), before + 1);
+}
+
+// The layouts of the measuring programs share the table: one description per name.
+TEST(LayoutOrders, TableHoldsTheMeasuringProgramsLayouts)
+{
+    GFileFormatTool tool;
+    struct Row
+    {
+        const char* name;
+        int startX;
+        bool vertical, located;
+    } const rows[] = {
+        {"Curve2", 1, false, false},          {"QUORVANE Density", 0, false, false},
+        {"Onyx", 0, false, false},            {"Bodoni Systems pressSIGN", 0, false, false},
+        {"Agfa ColorTune", 0, false, true},   {"MonacoPROFILER", 0, true, false},
+    };
+    for (const auto& r : rows) {
+        EXPECT_TRUE(GFileFormatTool::IsNamedLayout(r.name)) << r.name;
+        const auto rec = tool.GetSDMap(r.name);
+        EXPECT_EQ(rec.startX, r.startX) << r.name;
+        EXPECT_EQ(rec.isVertical, r.vertical) << r.name;
+        EXPECT_EQ(rec.located, r.located) << r.name;
+    }
+}
+
+// Grid cells over strips, written out for a 3 x 2 grid of two strips, and the inverse.
+TEST(LayoutOrders, GridCellsRunStripByStripAndInvert)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<int>> cells;   // {strip, x, y} of positions 0, 1, 2, ...
+    } const cases[] = {
+        {kHorizontalDefault, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {1, 0, 0}, {1, 1, 0}}},
+        {kHorizontalRightLeft, {{0, 2, 0}, {0, 1, 0}, {0, 0, 0}, {0, 2, 1}, {0, 1, 1}, {0, 0, 1}, {1, 2, 0}}},
+        {"Curve2", {{0, 2, 0}, {0, 1, 0}, {0, 0, 0}, {0, 2, 1}}},
+        {kVerticalLeftRight, {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}, {0, 2, 0}, {0, 2, 1}, {1, 0, 0}, {1, 0, 1}}},
+        {kVerticalRightLeft, {{0, 2, 0}, {0, 2, 1}, {0, 1, 0}, {0, 1, 1}, {0, 0, 0}, {0, 0, 1}, {1, 2, 0}, {1, 2, 1}}},
+        {"MonacoPROFILER", {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        GFileFormatTool tool;
+        tool.gridColumns = 3;
+        tool.gridRows = 2;
+        for (std::size_t k = 0; k < c.cells.size(); ++k) {
+            GFileFormatTool::GridCell cell;
+            ASSERT_TRUE(tool.GetGridCell(c.name, static_cast<long>(k), cell)) << c.name << " " << k;
+            EXPECT_EQ(cell.strip, c.cells[k][0]) << c.name << " " << k;
+            EXPECT_EQ(cell.x, c.cells[k][1]) << c.name << " " << k;
+            EXPECT_EQ(cell.y, c.cells[k][2]) << c.name << " " << k;
+            EXPECT_EQ(tool.GetGridPosition(c.name, cell), static_cast<long>(k)) << c.name;
+        }
+    }
+    GFileFormatTool tool;
+    tool.gridColumns = 3;
+    tool.gridRows = 2;
+    GFileFormatTool::GridCell cell;
+    EXPECT_FALSE(tool.GetGridCell("Agfa ColorTune", 0, cell));   // located: no reading order
+    EXPECT_FALSE(tool.GetGridCell(kHorizontalDefault, -1, cell));
+    cell.x = 3;
+    EXPECT_EQ(tool.GetGridPosition(kHorizontalDefault, cell), -1);
+    cell.x = 0;
+    cell.y = 2;
+    EXPECT_EQ(tool.GetGridPosition(kHorizontalDefault, cell), -1);
+}
+
+// A reference without a layout in its header lists its sets row by row over the strips
+// (the printed order); with one, in that layout's order.
+TEST(LayoutOrders, CellLookUpFollowsTheFilesOwnOrder)
+{
+    ReferenceFileData plain;
+    Fill(plain, 12, 3);
+    ReferenceFileData vertical;
+    Fill(vertical, 12, 3);
+    vertical.hasFileFormat = true;
+    CopyFixedText(vertical.fileFormat, kVerticalRightLeft);
+    for (int i = 0; i < 12; ++i) {
+        GFileFormatTool::GridCell cell;
+        ASSERT_TRUE(plain.GetCellOfSet(3, 2, i, cell));
+        EXPECT_EQ(cell.strip * 6 + cell.y * 3 + cell.x, i);
+        EXPECT_EQ(IndexOf(plain.GetFileSetAtCell(3, 2, cell)), i);
+        ASSERT_TRUE(vertical.GetCellOfSet(3, 2, i, cell));
+        const int within = i % 6;
+        EXPECT_EQ(cell.strip, i / 6);
+        EXPECT_EQ(cell.x, 2 - within / 2);
+        EXPECT_EQ(cell.y, within % 2);
+        EXPECT_EQ(IndexOf(vertical.GetFileSetAtCell(3, 2, cell)), i);
+    }
+    GFileFormatTool::GridCell beyond{2, 0, 0};
+    EXPECT_EQ(plain.GetFileSetAtCell(3, 2, beyond), nullptr);
+    GFileFormatTool::GridCell cell;
+    EXPECT_FALSE(plain.GetCellOfSet(3, 2, 12, cell));
+    EXPECT_FALSE(plain.GetCellOfSet(0, 2, 1, cell));
 }
 
 TEST(LayoutOrders, SdIndexTable)

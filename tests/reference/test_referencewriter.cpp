@@ -249,6 +249,33 @@ TEST(ReferenceWriter, FillerRowAndIdsFromPositions)
     EXPECT_EQ(back->GetSet(7)->GetLoc_y(), 3);
 }
 
+// Ten patches placed column by column on a 4 x 3 page leave positions 7 and 11 empty: every
+// printed position up to the last one (10) is written, the gap as a filler, so no printed
+// patch is missing from the reference.
+TEST(ReferenceWriter, PrintedPositionsBeyondTheSetCountAreWritten)
+{
+    TempDir dir;
+    std::vector<std::string> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(std::to_string(i + 1) + " S" + std::to_string(i) + " " + std::to_string(5 * i + 1) + " 0 0 0");
+    auto d = Load(dir.Write("src.txt", Cgats("", {"SAMPLE_ID", "SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, rows)));
+    ASSERT_EQ(d->GetSetCount(), 10);
+    d->setSaveOptions(false, false, false, 4, 3);
+    d->printOrder = {0, 3, 6, 9, 1, 4, 7, -1, 2, 5, 8, -1};
+    const std::string out = dir.File("out.ref");
+    ASSERT_TRUE(WriteReferenceFile(*d, nullptr, out.c_str(), false));
+    auto back = Load(out);
+    ASSERT_EQ(back->GetSetCount(), 11);
+    const int expected[11] = {0, 3, 6, 9, 1, 4, 7, -1, 2, 5, 8};
+    for (int q = 0; q < 11; ++q) {
+        const double c = expected[q] < 0 ? 0.0 : 5.0 * expected[q] + 1;
+        EXPECT_DOUBLE_EQ(back->GetSet(q)->GetValuesCMYK()[0], c) << q;
+    }
+    EXPECT_STREQ(back->GetSet(7)->GetName(), "1B4");
+    EXPECT_STREQ(back->GetSet(10)->GetName(), "S8");
+    EXPECT_EQ(d->GetSetCount(), 10);   // fillers are not added to the model
+}
+
 TEST(ReferenceWriter, FindByIndexAndRgbFiller)
 {
     TempDir dir;

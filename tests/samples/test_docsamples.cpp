@@ -6,6 +6,7 @@
 
 #include "FograPSD2022ToleranceChecker.h"
 #include "IdeAllianceG7MasterToleranceChecker.h"
+#include "GFileFormatTool.h"
 #include "Job.h"
 #include "LabToSpectralUtil.h"
 #include "Loader.h"
@@ -57,7 +58,9 @@ void LoadJob(const std::string& name, LoadedJob& j)
     Tintora_target* t = j.job.GetTintoraTarget();
     ASSERT_NE(t, nullptr);
     const std::string layout = t->layoutName;
-    EXPECT_EQ(layout, "QUORVANE - Horizontal (default)");
+    // The Tessaro target is read column by column from the right, every other print row by row.
+    EXPECT_EQ(layout, name.rfind("DOC_Target_", 0) == 0 ? "QUORVANE - Vertical (right - left)"
+                                                        : "QUORVANE - Horizontal (default)");
 
     const std::string docRef = Tag(j.job, "DOCReferenceFile");
     const std::string tolerance = Tag(j.job, "DOCSettingsFile");
@@ -161,7 +164,17 @@ TEST_F(DocSamples, JobsLoadWithTheirReferencesAndMeasurements)
             if (std::hypot(b.a, b.b) < 15.0) {
                 EXPECT_LT(d, 1.0) << s->GetName();
             }
-            EXPECT_STREQ(s->GetName(), j.chartReference->GetSet(i)->GetName());
+            // Measurement i was taken at the cell of position i of the layout's reading
+            // order; the chart names the patch printed there.
+            const Tintora_target* t = j.job.GetTintoraTarget();
+            GFileFormatTool grid;
+            grid.gridColumns = t->patchesPerRow;
+            grid.gridRows = t->rowsPerStrip;
+            GFileFormatTool::GridCell cell;
+            ASSERT_TRUE(grid.GetGridCell(t->layoutName, i, cell));
+            const ReferenceFileSet* printed = j.chartReference->GetFileSetAtCell(t->patchesPerRow, t->rowsPerStrip, cell);
+            ASSERT_NE(printed, nullptr) << i;
+            EXPECT_STREQ(s->GetName(), printed->GetName());
         }
         EXPECT_GE(close * 10, j.measurement->GetSetCount() * (j.chartReference->isRGB ? 5 : 9));
     }

@@ -73,6 +73,8 @@ TEST(Loader, ReadingOrderOfEachLoadCase)
         {"QUORVANE - Vertical (left - right), ProfileMaker Reference File", {{0, 2, 4}, {1, 3, 5}, {6, 8, 10}, {7, 9, 11}}},
         {"MonacoProfiler (default, Vertical left - right)", {{0, 2, 4}, {1, 3, 5}, {6, 8, 10}, {7, 9, 11}}},
         {"QUORVANE - Vertical (right - left)", {{4, 2, 0}, {5, 3, 1}, {10, 8, 6}, {11, 9, 7}}},
+        // Read column by column, as the layout table has always looked it up.
+        {"MonacoPROFILER", {{0, 2, 4}, {1, 3, 5}, {6, 8, 10}, {7, 9, 11}}},
     };
     for (const Case& c : cases) {
         TintoraTargetPtr target = Grid(3, 2, 12, 2);
@@ -124,9 +126,9 @@ TEST(Loader, FirstLoadCaseUsesPageAndLocation)
     {
         int page, x, y;
     };
-    // Set 0 lacks a location and goes to (0, 0, 0); set 3 is on page 1 of a one-strip
-    // target and ends the placement, so set 4 is never placed.
-    const Located located[] = {{-1, 5, 5}, {0, 2, 1}, {0, 3, 0}, {1, 0, 0}, {0, 1, 1}};
+    // Set 3 is on page 1 of a one-strip target and ends the placement, so set 4 is never
+    // placed.
+    const Located located[] = {{0, 0, 0}, {0, 2, 1}, {0, 3, 0}, {1, 0, 0}, {0, 1, 1}};
     TintoraTargetPtr target = Grid(4, 2, 5, 1);
     ReferenceFileData data(ReferenceFlavour::ReportLibrary);
     AddSets(data, 5, false);
@@ -138,6 +140,34 @@ TEST(Loader, FirstLoadCaseUsesPageAndLocation)
     Loader loader(target.get(), &data);
     ASSERT_TRUE(loader.Load("Agfa ColorTune"));
     EXPECT_EQ(Placement(*target), (Rows{{0, -1, -1, 2}, {-1, -1, 1, -1}}));
+}
+
+// A set without page or location has no cell: the measurement is refused instead of
+// stacking such sets on the first cell.
+TEST(Loader, FirstLoadCaseRefusesASetWithoutLocation)
+{
+    for (int missing = 0; missing < 3; ++missing) {
+        TintoraTargetPtr target = Grid(2, 2, 3, 1);
+        ReferenceFileData data(ReferenceFlavour::ReportLibrary);
+        AddSets(data, 3, false);
+        for (int i = 0; i < 3; ++i) {
+            data.GetSet(i)->SetPage(0);
+            int xy[2] = {i % 2, i / 2};
+            data.GetSet(i)->SetLocation(xy);
+        }
+        int lost[2] = {missing == 1 ? -1 : 1, missing == 2 ? -1 : 1};
+        if (missing == 0)
+            data.GetSet(2)->SetPage(-1);
+        else
+            data.GetSet(2)->SetLocation(lost);
+        Loader loader(target.get(), &data);
+        EXPECT_FALSE(loader.Load("Agfa ColorTune")) << missing;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                const Tintora_patch* p = Tintora_PatchAt(target.get(), 0, r, c);
+                EXPECT_TRUE(p == nullptr || p->measured == 0) << missing << " " << r << " " << c;
+            }
+    }
 }
 
 TEST(Loader, FirstLoadCaseSkipsPositionsOutsideTheRows)
@@ -182,14 +212,14 @@ TEST(Loader, SpectralCountFollowsTheLayoutName)
     }
 }
 
-TEST(Loader, UnknownLayoutCopiesNothing)
+// A name outside the layout table says nothing about where a patch was measured.
+TEST(Loader, UnknownLayoutIsRefusedAndCopiesNothing)
 {
     TintoraTargetPtr target = Grid(2, 2, 4, 1);
     ReferenceFileData data(ReferenceFlavour::ReportLibrary);
     AddSets(data, 4, false);
     Loader loader(target.get(), &data);
-    EXPECT_TRUE(loader.Load("Unknown RIP"));
-    ASSERT_NE(target->rows, nullptr);   // the grid exists, empty
+    EXPECT_FALSE(loader.Load("Unknown RIP"));
     EXPECT_EQ(Placement(*target), (Rows{{-1, -1}, {-1, -1}}));
 }
 
@@ -201,6 +231,20 @@ TEST(Loader, FewerSetsThanPatchesFillsWhatThereIs)
     Loader loader(target.get(), &data);
     ASSERT_TRUE(loader.Load("ColorGATE"));
     EXPECT_EQ(Placement(*target), (Rows{{0, 1}, {2, -1}}));
+}
+
+// A patch the instrument left without a colour is no measurement: its cell stays
+// unmeasured and later patches keep their own cells.
+TEST(Loader, SetWithoutLabLeavesItsCellUnmeasured)
+{
+    TintoraTargetPtr target = Grid(3, 1, 3, 1);
+    ReferenceFileData data(ReferenceFlavour::ReportLibrary);
+    AddSets(data, 3, false);
+    const double unset[3] = {255.0, 255.0, 255.0};
+    data.GetSet(1)->SetLAB(unset);
+    Loader loader(target.get(), &data);
+    ASSERT_TRUE(loader.Load("QUORVANE - Horizontal (right left)"));
+    EXPECT_EQ(Placement(*target), (Rows{{2, -1, 0}}));
 }
 
 TEST(Loader, GridThatCannotBeAllocatedFails)
@@ -218,9 +262,13 @@ TEST(Loader, TableHoldsEveryLayoutOfTheFiveCases)
 {
     Loader loader(nullptr, nullptr);
     const auto& cases = loader.GetLoadCases();
-    EXPECT_EQ(cases.size(), 22u);
+    // The 22 layout names of the measuring programs and "default".
+    EXPECT_EQ(cases.size(), 23u);
     EXPECT_EQ(cases.at("Agfa ColorTune"), Loader::eFirstLoadCase);
     EXPECT_EQ(cases.at("Bodoni Systems pressSIGN"), Loader::eGeneralLoadCase);
-    EXPECT_EQ(cases.at("MonacoPROFILER"), Loader::eGeneralLoadCase);
+    EXPECT_EQ(cases.at("default"), Loader::eGeneralLoadCase);
+    EXPECT_EQ(cases.at("MonacoPROFILER"), Loader::eSecondLoadCase);
+    EXPECT_EQ(cases.at("Curve2"), Loader::eFourthLoadCase);
+    EXPECT_EQ(cases.at("QUORVANE - Vertical (right - left)"), Loader::eThirdLoadCase);
     EXPECT_EQ(cases.at("MonacoProfiler (Horizontal right - left)"), Loader::eFourthLoadCase);
 }

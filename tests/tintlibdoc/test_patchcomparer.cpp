@@ -28,9 +28,9 @@ struct PatchDef
     cmsCIELab measured;
 };
 
-// A DOC reference, a chart reference and a measured target built in memory. Patch i of the
-// references stands at position i of the layout; the measurement of patch i is stored at
-// the grid cell that the layout's reading order gives it.
+// A DOC reference, a chart reference and a measured target built in memory. The references
+// list their sets in printed order (row by row), and the measurement of patch i is stored
+// at the grid cell where set i is printed, whatever order the layout read it in.
 class Chart
 {
 public:
@@ -51,11 +51,10 @@ public:
         std::strncpy(target->layoutName, layout, sizeof target->layoutName - 1);
         std::strncpy(target->infoText, info.c_str(), sizeof target->infoText - 1);
         EXPECT_EQ(Tintora_InitTarget(target.get()), 1);
-        const bool verticalOrder = std::string(layout) == kVertical;
         for (int i = 0; i < n; ++i)
         {
-            const int row = verticalOrder ? i % rows : i / columns;
-            const int column = verticalOrder ? i / rows : i % columns;
+            const int row = i / columns;
+            const int column = i % columns;
             Tintora_patch* p = Tintora_PatchAt(target.get(), 0, row, column);
             EXPECT_NE(p, nullptr);
             if (p == nullptr)
@@ -63,6 +62,7 @@ public:
             p->L = patches[i].measured.L;
             p->a = patches[i].measured.a;
             p->b = patches[i].measured.b;
+            p->measured = 1;
         }
     }
     ~Chart() { Tintora_FreeTarget(target.get()); }
@@ -382,12 +382,41 @@ TEST(PatchComparer, PatchesWithoutSetsAreSkippedEverywhere)
         EXPECT_EQ(Keys(c.wDeltaLstarByPatch), (std::set<int>{0, 2, 3, 5}));
     }
     {
-        // The chart reference lacks the last row.
+        // The chart reference lacks the last row, but the CMYK DOC reference decides the
+        // classes: the comparison does not need the chart's sets, so nothing is skipped.
         Chart chart(true, kCmykPatches, 3, MediaInfo(1), kHorizontal, -1, 6);
+        chart.Compare(c);
+        EXPECT_EQ(c.deltaE.size(), 9u);
+        EXPECT_EQ(c.deltaEAbsolute.size(), 9u);
+        EXPECT_EQ(Keys(c.noBoundaryDeltaE), (std::set<int>{2, 3, 5, 6, 7, 8}));
+        EXPECT_EQ(c.PatchChartSet(7), nullptr);
+        EXPECT_EQ(c.PatchClassSet(7), c.PatchDocSet(7));
+    }
+    {
+        // The same chart reference with a DOC reference of Lab values only: the chart's
+        // sets decide the classes, and the patches without one are skipped.
+        Chart chart(true, kCmykPatches, 3, MediaInfo(1), kHorizontal, -1, 6);
+        chart.doc.isCMYK = false;
         chart.Compare(c);
         EXPECT_EQ(c.deltaE.size(), 6u);
         EXPECT_EQ(c.deltaEAbsolute.size(), 6u);
         EXPECT_EQ(Keys(c.noBoundaryDeltaE), (std::set<int>{2, 3, 5}));
+        EXPECT_EQ(c.ListPosition(7), -1);
+        EXPECT_EQ(c.PatchClassSet(4), c.PatchChartSet(4));
+    }
+    {
+        // A cell the instrument did not measure holds zeros, not a colour: patch 4 (a
+        // primary) is compared with nothing and enters no statistic.
+        Chart chart(true, kCmykPatches, 3, MediaInfo(1));
+        Tintora_PatchAt(chart.target.get(), 0, 1, 1)->measured = 0;
+        chart.Compare(c);
+        EXPECT_EQ(c.deltaE.size(), 8u);
+        EXPECT_EQ(c.ListPosition(4), -1);
+        EXPECT_EQ(c.ListPosition(5), 4);
+        EXPECT_EQ(c.PatchMeasurement(4), nullptr);
+        EXPECT_EQ(Keys(c.primariesDeltaH), (std::set<int>{1}));
+        for (const cmsCIELab& lab : c.patchLab)
+            EXPECT_FALSE(lab.L == 0.0 && lab.a == 0.0 && lab.b == 0.0);
     }
     {
         // The target's grid holds only two of the three rows that the references fill.

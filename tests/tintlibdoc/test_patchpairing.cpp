@@ -19,7 +19,9 @@
 #include "Utils.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -121,27 +123,59 @@ std::string Describe(const GridCase& g)
 }
 }  // namespace
 
-// Left-to-right orders store the references in measuring order: reference set i belongs
-// with measurement i, in every strip.
-TEST(PatchPairing, EveryStripPairsEachPatchWithItsOwnMeasurement)
+// The references list their sets in printed order, row by row over the strips, W to a
+// row. The instrument measured in the layout's reading order, so reference set i belongs
+// with the measurement taken at its cell: k = the reading position of that cell. A set
+// whose cell lies beyond the N measured positions has no measurement and is not compared.
+namespace
+{
+int ReadingPosition(const GridCase& g, int i)
+{
+    const std::string name = g.layout;
+    const bool vertical = name == kVertical || name == kVerticalRightLeft || name == kMonacoVertical ||
+                          name == "MonacoPROFILER";
+    const bool rightToLeft = name == kHorizontalRightLeft || name == kVerticalRightLeft || name == "Curve2" ||
+                             name == "MonacoProfiler (Horizontal right - left)";
+    const int perStrip = g.w * g.h;
+    const int strip = i / perStrip;
+    const int row = (i % perStrip) / g.w;
+    int column = i % g.w;
+    if (rightToLeft)
+        column = g.w - 1 - column;
+    return strip * perStrip + (vertical ? column * g.h + row : row * g.w + column);
+}
+}  // namespace
+
+TEST(PatchPairing, EveryStripPairsEachPatchWithTheMeasurementAtItsCell)
 {
     const std::vector<GridCase> cases = {
-        {kHorizontal, 4, 3, 1, 12},    {kHorizontal, 4, 3, 2, 24},   {kHorizontal, 3, 2, 3, 17},
-        {kVertical, 4, 3, 1, 12},      {kVertical, 4, 3, 2, 24},     {kVertical, 4, 3, 2, 20},
-        {kMonacoVertical, 3, 2, 3, 18}, {"Onyx", 5, 2, 2, 20},
+        {kHorizontal, 4, 3, 1, 12},         {kHorizontal, 4, 3, 2, 24},         {kHorizontal, 3, 2, 3, 17},
+        {kVertical, 4, 3, 1, 12},           {kVertical, 4, 3, 2, 24},           {kVertical, 4, 3, 2, 20},
+        {kMonacoVertical, 3, 2, 3, 18},     {"Onyx", 5, 2, 2, 20},              {"MonacoPROFILER", 3, 2, 1, 6},
+        {kHorizontalRightLeft, 3, 2, 3, 18}, {kVerticalRightLeft, 3, 2, 3, 18}, {"Curve2", 3, 2, 2, 12},
+        {"MonacoProfiler (Horizontal right - left)", 4, 3, 2, 21}, {kVerticalRightLeft, 4, 3, 2, 20},
     };
     for (const GridCase& g : cases) {
         MappedChart chart(g.layout, g.w, g.h, g.s, g.n);
         PatchComparer c;
         chart.Compare(c);
-        ASSERT_EQ(c.deltaE.size(), static_cast<std::size_t>(g.n)) << Describe(g);
-        ASSERT_EQ(c.patchLab.size(), static_cast<std::size_t>(g.n)) << Describe(g);
+        std::size_t compared = 0;
+        int largest = 0;
         for (int i = 0; i < g.n; ++i) {
-            EXPECT_EQ(c.ListPosition(i), i) << Describe(g) << " patch " << i;
-            EXPECT_EQ(PairedMeasurement(c, static_cast<std::size_t>(i)), i) << Describe(g) << " patch " << i;
-            EXPECT_DOUBLE_EQ(c.patchLab[static_cast<std::size_t>(i)].L, 20.0 + kStep * i) << Describe(g);
+            const int k = ReadingPosition(g, i);
+            if (k >= g.n) {
+                EXPECT_EQ(c.ListPosition(i), -1) << Describe(g) << " patch " << i << " has no measurement";
+                continue;
+            }
+            const int position = c.ListPosition(i);
+            ASSERT_EQ(position, static_cast<int>(compared)) << Describe(g) << " patch " << i;
+            EXPECT_EQ(PairedMeasurement(c, compared), k) << Describe(g) << " patch " << i;
+            EXPECT_DOUBLE_EQ(c.patchLab[compared].L, 20.0 + kStep * k) << Describe(g);
+            largest = std::max(largest, k);
+            ++compared;
         }
-        EXPECT_NEAR(c.maximumDeltaE, kStep * (g.n - 1), 1e-9) << Describe(g);
+        EXPECT_EQ(c.deltaE.size(), compared) << Describe(g);
+        EXPECT_NEAR(c.maximumDeltaE, kStep * largest, 1e-9) << Describe(g);
     }
 }
 
@@ -166,9 +200,34 @@ TEST(PatchPairing, RightToLeftStripsRepeatTheFirstStrip)
     }
 }
 
+namespace
+{
+// Rewrites the CxF measurement at `path` in the order an instrument reading two strips of
+// 2 x 3 column by column takes the patches: its k-th patch is the printed patch at that
+// cell, which the file listed (row by row) at strip x 6 + row x 2 + column.
+void ReadColumnByColumn(const std::string& path)
+{
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS);
+    tinyxml2::XMLElement* collection =
+        doc.RootElement()->FirstChildElement("cc:Resources")->FirstChildElement("cc:ObjectCollection");
+    ASSERT_NE(collection, nullptr);
+    std::vector<tinyxml2::XMLElement*> objects;
+    for (tinyxml2::XMLElement* e = collection->FirstChildElement("cc:Object"); e; e = e->NextSiblingElement("cc:Object"))
+        objects.push_back(e);
+    ASSERT_EQ(objects.size(), 12u);
+    for (int k = 0; k < 12; ++k) {
+        const int within = k % 6;
+        const int printed = (k / 6) * 6 + (within % 3) * 2 + within / 3;
+        collection->InsertEndChild(objects[static_cast<std::size_t>(printed)]);
+    }
+    ASSERT_EQ(doc.SaveFile(path.c_str()), tinyxml2::XML_SUCCESS);
+}
+}  // namespace
+
 // The report shows the same values, verdicts and spectra for the fixture chart whether it
-// is one horizontal strip of 4 x 3 or two vertical strips of 2 x 3: both orders put
-// measurement i beside reference set i.
+// is one horizontal strip of 4 x 3 or two strips of 2 x 3 read column by column: each
+// printed patch meets its own measurement in both.
 TEST(PatchPairing, ReportOfTwoVerticalStripsMatchesOneHorizontalStrip)
 {
     for (const char* tolerance : {"QuorvaneDOC.xml", "FograPSD2022.xml"}) {
@@ -182,6 +241,7 @@ TEST(PatchPairing, ReportOfTwoVerticalStripsMatchesOneHorizontalStrip)
         vertical.SetTag("DOCReportTemplate", reportType);
         vertical.layout = kVertical;
         vertical.grid = "2 3 12 2";
+        ReadColumnByColumn(vertical.base + ".cxf");
         ASSERT_TRUE(vertical.Generate());
 
         const ReportGenerator& h = *horizontal.generator;
@@ -320,4 +380,20 @@ TEST(PatchPairing, MediaTypeReadsTheSameBeforeAndAfterTheMeasurement)
         EXPECT_EQ(g.GetEvaluation(nullptr), k.evaluation) << name;
         EXPECT_EQ(c.deltaE == c.deltaERelative, k.computed == 2) << name;
     }
+}
+
+// Loading the inputs again replaces the references the last comparison paired: the old
+// pairings are forgotten, so no patch value is read through a set that is gone.
+TEST(PatchPairing, ReloadedInputsForgetTheOldPairings)
+{
+    ReportFixture f;
+    ASSERT_TRUE(f.Generate());
+    ReportGenerator& g = *f.generator;
+    bool ok = false;
+    EXPECT_FALSE(g.GetPatchAttribute(0, ePatchName, &ok).empty());
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(g.LoadData());
+    EXPECT_EQ(g.GetComparer()->PatchDocSet(0), nullptr);
+    EXPECT_EQ(g.GetPatchAttribute(0, ePatchRefL, &ok), "");
+    EXPECT_FALSE(ok);
 }
