@@ -141,18 +141,13 @@ commands = {
     "colverify": ["colverify", "-k", os.path.join(folder, "reference.ti3"), os.path.join(folder, "measured.ti3")],
 }
 cpu = {name: [] for name in commands}
+# posix_spawn (vfork and exec in glibc) rather than fork, so the child's rusage holds the
+# tool's own run and no Python code of a forked interpreter.
+os.chdir(folder)
+quiet = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
 for _ in range(runs):
     for name, argv in commands.items():
-        pid = os.fork()
-        if pid == 0:
-            null = os.open(os.devnull, os.O_WRONLY)
-            os.dup2(null, 1)
-            os.dup2(null, 2)
-            os.chdir(folder)
-            try:
-                os.execvp(argv[0], argv)
-            finally:
-                os._exit(127)
+        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=quiet)
         _, status, usage = os.wait4(pid, 0)
         if status != 0:
             sys.exit("%s failed (status %d)" % (name, status))

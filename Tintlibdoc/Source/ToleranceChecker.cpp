@@ -1,9 +1,8 @@
 // ToleranceChecker: the shared helpers of all checkers.
 #include "ToleranceChecker.h"
 
+#include "DecimalText.h"
 #include "PatchComparer.h"
-
-#include <charconv>
 
 ToleranceChecker::ToleranceChecker(PatchComparer* comparer_, TolerancesData* tolerances_)
     : comparer(comparer_), tolerances(tolerances_)
@@ -21,15 +20,7 @@ std::string ToleranceChecker::colorString(DOCReport::eToleranceColourQtRpt colou
     }
 }
 
-std::string ToleranceChecker::LimitText(float limit)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(limit),
-                                      std::chars_format::fixed, 1);
-    if (result.ec != std::errc())
-        return "";
-    return std::string(buffer, result.ptr);
-}
+std::string ToleranceChecker::LimitText(float limit) { return DecimalText::Fixed(static_cast<double>(limit), 1); }
 
 bool ToleranceChecker::PatchDeltaE(int index, double& dE) const
 {
