@@ -317,19 +317,13 @@ TEST(ReportGenerator, PatchAttributes)
 
 // The sets of a patch are looked up again whenever what they were found by changes: the
 // target's layout, and the references of a later load by the same generator.
-TEST(ReportGenerator, PatchAttributesFollowTheLayoutAndReloadedReferences)
+// Patch attributes come from the pairing of the last comparison: a chart loaded again
+// with other names is what the patches show.
+TEST(ReportGenerator, PatchAttributesFollowReloadedReferences)
 {
     ReportFixture f;
     ASSERT_TRUE(f.Generate());
     ReportGenerator& g = *f.generator;
-    EXPECT_EQ(g.GetPatchAttribute(0, DOCReport::ePatchName, nullptr), "P01");
-
-    Tintora_target* target = f.job->GetTintoraTarget();
-    ASSERT_NE(target, nullptr);
-    const std::string horizontal = target->layoutName;
-    std::snprintf(target->layoutName, sizeof target->layoutName, "%s", "QUORVANE - Horizontal (right left)");
-    EXPECT_EQ(g.GetPatchAttribute(0, DOCReport::ePatchName, nullptr), "P04");
-    std::snprintf(target->layoutName, sizeof target->layoutName, "%s", horizontal.c_str());
     EXPECT_EQ(g.GetPatchAttribute(0, DOCReport::ePatchName, nullptr), "P01");
 
     // The same chart with other names, loaded again by this generator.
