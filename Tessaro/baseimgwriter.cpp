@@ -165,6 +165,11 @@ private:
 
 } // namespace
 
+std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page)
+{
+    return std::make_unique<TargetPageSource>(page);
+}
+
 struct BaseImgWriter::PageGeometry
 {
     int ox = 0, oy = 0;            // patch-area origin, pixels

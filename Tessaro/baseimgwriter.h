@@ -64,6 +64,9 @@ public:
     virtual bool hasBorder(int page, int row, int col) const = 0;
 };
 
+// The application's page painter as a page source (the painter is not owned).
+std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page);
+
 class BaseImgWriter : public QObject
 {
 public:
