@@ -6,6 +6,7 @@
 #include "EmbeddedProfiles.h"
 #include "PageFurnitureRecorder.h"
 #include "ReferenceFileData.h"
+#include "SourceDate.h"
 #include "TargetSettings.h"
 #include "baseimgwriter.h"
 
@@ -183,14 +184,7 @@ std::string TintTransformProgram(const std::vector<std::array<double, 4>> &alter
 
 std::string PdfDocumentDate()
 {
-    std::time_t t = std::time(nullptr);
-    if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        long long seconds = 0;
-        const char *end = epoch + std::char_traits<char>::length(epoch);
-        const auto result = std::from_chars(epoch, end, seconds);
-        if (result.ec == std::errc() && result.ptr == end && end != epoch)
-            t = static_cast<std::time_t>(seconds);
-    }
+    const std::time_t t = SourceDateEpoch().value_or(std::time(nullptr));
     std::tm tm{};
     gmtime_r(&t, &tm);
     char text[32];

@@ -5,6 +5,7 @@
 
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
+#include "SourceDate.h"
 #include "TargetSettings.h"
 #include "targetpatchgrid.h"
 
@@ -589,7 +590,7 @@ void TargetPage::drawLeftHeader(Painting &p)
     y += 1.5 * h;
     line(boldItalic, QStringLiteral("Created:"));
     y += h;
-    line(normal, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    line(normal, SourceDateOrNow().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
 
     // The maker's address block, one baseline per line.
     const QFont smallItalic = p.font(2.8, QFont::Normal, true);

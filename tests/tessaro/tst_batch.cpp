@@ -235,7 +235,7 @@ void TestBatch::rejectsWrongValues_data()
     QTest::newRow("mode") << QStringList{ref, QStringLiteral("--mode=expert")}
                           << QStringLiteral("--mode: wrong value \"expert\". Accepted values: \"easy\", \"advanced\".");
     QTest::newRow("format") << QStringList{ref, QStringLiteral("--format=png")}
-                            << QStringLiteral("--format: wrong value \"png\". Accepted values: \"tiff\", \"tiff16\", \"dcs\".");
+                            << QStringLiteral("--format: wrong value \"png\". Accepted values: \"tiff\", \"tiff16\", \"dcs\", \"pdf\".");
     QTest::newRow("module") << QStringList{ref, QStringLiteral("--module=spot")}
                             << QStringLiteral("Accepted values: \"chart\", \"doc\".");
     QTest::newRow("dpi zero") << QStringList{ref, QStringLiteral("--dpi=0")} << QStringLiteral("--dpi: wrong value \"0\". Accepted: a whole number 1..5000.");
@@ -477,7 +477,7 @@ void TestBatch::refusesWhatTheWindowRefuses_data()
     QTest::newRow("tiff for inks without CMYK")
         << QStringLiteral("NColor6_Photo.ref") << QStringList{QStringLiteral("--format"), QStringLiteral("tiff")}
         << QStringLiteral("--format: TIFF pages are not offered for a reference with extra inks but no CMYK. "
-                          "Accepted value: dcs.");
+                          "Accepted values: dcs, pdf.");
 }
 
 void TestBatch::refusesWhatTheWindowRefuses()
