@@ -451,6 +451,7 @@ bool PdfPageWriter::write(const QString &basePath)
         }
 
         const double pageWidthPt = paperWidth * kPointsPerMicrometre;
+        const RasterPatchLayout layout = ComputeRasterPatchLayout(s);
         for (int k = 1; k <= pages; ++k) {
             PageFurnitureRecorder recorder(pixels);
             {
@@ -527,37 +528,45 @@ bool PdfPageWriter::write(const QString &basePath)
                 }
             }
 
-            // Patches, auto-positioning borders, separators and the frame, from the
-            // geometry in micrometres.
-            auto rect = [&](double x1, double y1, double x2, double y2, const std::vector<double> &v) {
+            // Patches, auto-positioning borders, separators and the frame on the raster
+            // page's pixel grid, so they sit where the TIFF page has them. A rectangle
+            // covers whole pixels: x1 .. x2 - 1, y1 .. y2 - 1.
+            auto rect = [&](int x1, int y1, int x2, int y2, const std::vector<double> &v) {
+                if (x2 <= x1 || y2 <= y1)
+                    return;
                 d.setColour(v, false);
-                d.painter.Rectangle(x1 * kPointsPerMicrometre, d.pageHeight - y2 * kPointsPerMicrometre,
-                                    (x2 - x1) * kPointsPerMicrometre, (y2 - y1) * kPointsPerMicrometre);
+                d.painter.Rectangle(d.x(x1), d.y(y2), (x2 - x1) * d.pointsPerPixel, (y2 - y1) * d.pointsPerPixel);
                 d.painter.Fill();
             };
-            const QPoint origin = s.patchAreaOrigin();
-            const double ox = origin.x() + (s.startingLinesTintoraDesk ? 1000.0 : 0.0);
-            const double oy = origin.y();
-            const double sx = s.patchSizeX, sy = s.patchSizeY, gx = s.patchMarginX, gy = s.patchMarginY;
             for (int row = 0; row < s.patchesY; ++row) {
+                const RasterSpan &r = layout.rows[static_cast<std::size_t>(row)];
                 for (int col = 0; col < s.patchesX; ++col) {
+                    const RasterSpan &c = layout.columns[static_cast<std::size_t>(col)];
                     const ReferenceFileSet *set = m_source->patchSet(k, col, row);
-                    const double left = ox + col * (sx + gx) + gx / 2;
-                    const double top = oy + row * (sy + gy) + gy / 2;
-                    if (s.autopositioningBorders && m_source->hasBorder(k, row, col))
-                        rect(left - gx / 2, top - gy / 2, left + sx + gx / 2, top + sy + gy / 2, m_model.black);
+                    // A border covers the patch's column cell and the half gaps around it;
+                    // the half gap below only where a patch follows in that column, as
+                    // the raster's gap rows look at the patch below them.
+                    // The ring never covers the patch itself, which an empty slot leaves white.
+                    if (s.autopositioningBorders && m_source->hasBorder(k, row, col)) {
+                        const int right = c.cell + c.size + c.gap, bottom = r.start + r.size;
+                        rect(c.cell, r.cell, right, r.start, m_model.black);
+                        rect(c.cell, r.start, c.start, bottom, m_model.black);
+                        rect(c.start + c.size, r.start, right, bottom, m_model.black);
+                        if (row + 1 < s.patchesY && m_source->patchExists(k, col, row + 1))
+                            rect(c.cell, bottom, right, bottom + (r.gap - r.gap / 2), m_model.black);
+                    }
                     if (m_source->patchSeparator(k, col, row))
-                        rect(left + sx, top, left + sx + gx, top + sy, m_model.black);
+                        rect(c.start + c.size, r.start, c.start + c.size + c.gap, r.start + r.size, m_model.black);
                     if (set)
-                        rect(left, top, left + sx, top + sy, m_model.patchComponents(*set));
+                        rect(c.start, r.start, c.start + c.size, r.start + r.size, m_model.patchComponents(*set));
                 }
             }
-            const double t = std::max(1, static_cast<int>(dpi * 0.00984251968503937)) * 25400.0 / dpi;
-            const double W = s.patchesX * (sx + gx), H = s.patchesY * (sy + gy);
-            rect(ox, oy - t, ox + W, oy, m_model.black);
-            rect(ox, oy + H - t, ox + W, oy + H, m_model.black);
-            rect(ox, oy, ox + t, oy + H, m_model.black);
-            rect(ox + W - t, oy, ox + W, oy + H, m_model.black);
+            const int left = layout.ox, top = layout.oy, t = layout.frame;
+            const int right = left + layout.areaWidth, bottom = top + layout.areaHeight;
+            rect(left, top - t + 1, right + 1, top + 1, m_model.black);
+            rect(left, bottom - t + 1, right + 1, bottom + 1, m_model.black);
+            rect(left, top + 1, left + t, bottom - t + 1, m_model.black);
+            rect(right - t + 1, top + 1, right + 1, bottom - t + 1, m_model.black);
             d.painter.FinishPage();
         }
 

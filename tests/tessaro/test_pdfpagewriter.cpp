@@ -59,12 +59,15 @@ struct Separation
 
 // Renders every page of `pdf` with Ghostscript's separation device at `dpi` into `dir`;
 // returns, per page, the separations by name. tiffsep stores ink amounts inverted
-// (255 = paper), which is undone here.
+// (255 = paper), which is undone here. Ghostscript's default fill adjustment paints every
+// pixel a shape touches; without it a pixel is painted when its centre is inside, so shapes
+// on the pixel grid keep their size.
 std::vector<std::map<std::string, Separation>> renderSeparations(const QString &pdf, int dpi, const QString &dir)
 {
     int rc = 0;
     const std::string out = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep -r" + std::to_string(dpi)
-                                    + " -sOutputFile=" + quoted(dir + "/p%d.tif") + " " + quoted(pdf) + " 2>&1",
+                                    + " -sOutputFile=" + quoted(dir + "/p%d.tif") + " -c '0 0 .setfilladjust2' -f "
+                                    + quoted(pdf) + " 2>&1",
                                 &rc);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(out.find("rror"), std::string::npos) << out;
@@ -284,6 +287,139 @@ TEST_P(PdfKinds, SeparationsCarryTheDeviceValues)
         EXPECT_EQ(seps.at("Orange").ink(gray.x(), gray.y()), 0u);
         EXPECT_GT(seps.at("Black").ink(gray.x(), gray.y()) + seps.at("Cyan").ink(gray.x(), gray.y()), 20u);
     }
+}
+
+// Walks from `from` in steps of `step` while `same` holds; returns the last position that did.
+template <class Same> QPoint edge(QPoint from, QPoint step, int limit, Same same)
+{
+    QPoint p = from;
+    for (int i = 0; i < limit && same(p + step); ++i)
+        p += step;
+    return p;
+}
+
+// The page painter end to end, two pages with borders and separators: every patch of the
+// PDF sits where the TIFF page of the same target has it (each edge within one pixel at
+// the same resolution), carries the set's values on every separation, and the black
+// furniture covers the same pixels.
+TEST(PdfPageWriter, TargetPageMatchesTheTiffLayout)
+{
+    if (!pdfToolsAvailable())
+        GTEST_SKIP() << "Ghostscript, pdfinfo or qpdf missing";
+    const int dpi = 100;
+    TargetSettings settings;
+    settings.resolution = dpi;
+    settings.patchesX = 12;
+    settings.patchesY = 8;
+    settings.numberOfPages = 2;
+    settings.patchCount = 2 * 12 * 8 - 7;
+    settings.blackWhiteSeparators = true;
+    settings.autopositioningBorders = true;
+    settings.useCMYK = false;
+    settings.useNColor = true;
+    settings.useRGB = false;
+    for (PaperSize &p : settings.papers)
+        p.selected = p.name == QStringLiteral("A4");
+    auto ref = cmykSpotReference(2, settings.patchCount);
+    TargetPage page(nullptr, &settings);
+    page.resize(600, 424);
+    page.setupPatches(ref.get(), TargetPage::RowByRow);
+    ASSERT_NE(page.grid(), nullptr);
+
+    QTemporaryDir dir;
+    qputenv("SOURCE_DATE_EPOCH", "1741597200"); // the same "Created:" text on both
+    TiffWriter tiffWriter(&page, false);
+    ASSERT_TRUE(tiffWriter.isValid()) << tiffWriter.errorString().toStdString();
+    for (int k = 1; k <= 2; ++k)
+        ASSERT_TRUE(tiffWriter.writePage(dir.filePath("t"), k)) << tiffWriter.errorString().toStdString();
+    PdfPageWriter pdfWriter(&page);
+    ASSERT_TRUE(pdfWriter.isValid()) << pdfWriter.errorString().toStdString();
+    const bool written = pdfWriter.write(dir.filePath("t"));
+    qunsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_TRUE(written) << pdfWriter.errorString().toStdString();
+    const QString pdf = dir.filePath("t.pdf");
+    expectToolsAccept(pdf, 2);
+
+    const QString sepDir = dir.filePath("seps");
+    ASSERT_TRUE(QDir().mkpath(sepDir));
+    const auto pages = renderSeparations(pdf, dpi, sepDir);
+    ASSERT_EQ(pages.size(), 2u);
+    const std::vector<std::string> inks{"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"};
+    int patches = 0;
+    for (int k = 1; k <= 2; ++k) {
+        TiffImage tiff;
+        ASSERT_TRUE(readTiff(dir.filePath(QStringLiteral("t_P%1.tiff").arg(k)), tiff));
+        const auto &seps = pages[static_cast<std::size_t>(k - 1)];
+        for (const std::string &ink : inks)
+            ASSERT_TRUE(seps.count(ink)) << "page " << k << " has no separation " << ink;
+        // Ghostscript rounds the page's size in pixels, the TIFF truncates it.
+        ASSERT_NEAR(double(seps.at("Cyan").image.width), double(tiff.width), 1.0);
+        ASSERT_NEAR(double(seps.at("Cyan").image.height), double(tiff.height), 1.0);
+        auto tiffPixel = [&](QPoint p) {
+            std::vector<unsigned> v;
+            for (int ch = 0; ch < 6; ++ch)
+                v.push_back(tiff.sample(p.x(), p.y(), ch));
+            return v;
+        };
+        auto pdfPixel = [&](QPoint p) {
+            std::vector<unsigned> v;
+            for (const std::string &ink : inks)
+                v.push_back(seps.at(ink).ink(p.x(), p.y()));
+            return v;
+        };
+        const QRect inside(0, 0, static_cast<int>(tiff.width), static_cast<int>(tiff.height));
+        for (int row = 0; row < settings.patchesY; ++row)
+            for (int col = 0; col < settings.patchesX; ++col) {
+                const TargetPatch *patch = page.grid()->patchAt(col, row, k);
+                if (!patch || !patch->set)
+                    continue;
+                ++patches;
+                const QPoint c = patchCentre(settings, col, row);
+                const std::vector<unsigned> tiffCentre = tiffPixel(c), pdfCentre = pdfPixel(c);
+                for (std::size_t ch = 0; ch < inks.size(); ++ch)
+                    ASSERT_NEAR(int(pdfCentre[ch]), int(patch->set->GetColors8Bit()[ch]), 1)
+                        << "page " << k << " col " << col << " row " << row << " ink " << inks[ch];
+                for (const QPoint step : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+                    const QPoint t = edge(c, step, 200, [&](QPoint p) { return inside.contains(p) && tiffPixel(p) == tiffCentre; });
+                    const QPoint d = edge(c, step, 200, [&](QPoint p) { return inside.contains(p) && pdfPixel(p) == pdfCentre; });
+                    EXPECT_LE((t - d).manhattanLength(), 1)
+                        << "page " << k << " col " << col << " row " << row << " edge (" << step.x() << "," << step.y()
+                        << "): TIFF " << t.x() << "," << t.y() << " PDF " << d.x() << "," << d.y();
+                }
+            }
+        // Black furniture (marks, frame, borders, separators, texts) on the same pixels,
+        // give or take one: every black pixel of one page has a black neighbour (or itself)
+        // on the other. Text edges differ by antialiasing; the page outline half off the
+        // paper is left out (the 2 pixels at the paper's edge).
+        const Separation &pdfBlack = seps.at("Black");
+        auto tiffBlack = [&](int x, int y) { return tiff.sample(x, y, 3) >= 128; };
+        // Antialiased text edges of the raster page are gray: some ink on any channel.
+        auto tiffInked = [&](int x, int y) {
+            return tiff.sample(x, y, 3) >= 48 || tiff.sample(x, y, 0) + tiff.sample(x, y, 1) + tiff.sample(x, y, 2) >= 96;
+        };
+        auto pdfIsBlack = [&](int x, int y) { return pdfBlack.ink(x, y) >= 128; };
+        auto near = [](auto isBlack, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (isBlack(x + dx, y + dy))
+                        return true;
+            return false;
+        };
+        int unmatched = 0, black = 0;
+        for (int y = 2; y < int(tiff.height) - 2; ++y)
+            for (int x = 2; x < int(tiff.width) - 2; ++x) {
+                const bool inTiff = tiffBlack(x, y), inPdf = pdfIsBlack(x, y);
+                black += inTiff;
+                if ((inTiff && !near(pdfIsBlack, x, y)) || (inPdf && !near(tiffInked, x, y)))
+                    ++unmatched;
+            }
+        EXPECT_GT(black, 10000) << "page " << k;
+        // What stays apart is glyph outlines: hinted, antialiased raster text against
+        // Ghostscript's outline fill (about 1.4 % here). A missing mark, bar or text line
+        // is thousands of pixels.
+        EXPECT_LT(unmatched, black / 50) << "page " << k << ": " << unmatched << " of " << black;
+    }
+    EXPECT_EQ(patches, settings.patchCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, PdfKinds,
