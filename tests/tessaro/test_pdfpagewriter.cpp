@@ -265,8 +265,12 @@ TEST_P(PdfKinds, SeparationsCarryTheDeviceValues)
     const auto pages = renderSeparations(pdf, dpi, dir.path());
     ASSERT_EQ(pages.size(), 1u);
     const auto &seps = pages[0];
-    const std::vector<std::string> &inks =
-        k.kind == 1 ? std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"} : writer.colourModel().inks;
+    // The reference's own names, in channel order.
+    std::vector<std::string> inks{"Cyan", "Magenta", "Yellow", "Black"};
+    if (k.kind == 2)
+        inks = {"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"};
+    else if (k.kind == 3)
+        inks = {"Light Cyan", "Light Magenta", "Cyan", "Magenta", "Yellow", "Black"};
     for (const std::string &ink : inks)
         ASSERT_TRUE(seps.count(ink)) << "no separation " << ink;
     for (int row = 0; row < 4; ++row)
