@@ -1,9 +1,11 @@
 // Page file writers: seconds per page and peak resident memory for one A4 page of a
-// 1485-patch CMYK target at 300, 600 and 1200 dpi, as TIFF (8 bits) and as DCS.
+// 1485-patch CMYK target at 300, 600 and 1200 dpi, as TIFF (8 bits) and as DCS, and as
+// PDF at 300 dpi (vector patches; the furniture is laid out on the 300 dpi grid).
 // Figures are printed, never asserted. Resolutions run in rising order, so the process
 // peak after each run is that run's peak.
 #include "ColorUtil.h"
 #include "EmbeddedProfiles.h"
+#include "PdfPageWriter.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
@@ -93,8 +95,11 @@ int main(int argc, char **argv)
             break;
         settings.resolution = dpi;
         const double imageMiB = 4.0 * std::trunc(dpi * 297.0 / 25.4) * std::trunc(dpi * 210.0 / 25.4) / 1048576.0;
-        for (const char *format : {"TIFF", "DCS"}) {
+        for (const char *format : {"TIFF", "DCS", "PDF"}) {
             const bool tiff = format[0] == 'T';
+            const bool pdf = format[0] == 'P';
+            if (pdf && dpi != 300)
+                continue;
             const QString base = dir.filePath(QStringLiteral("bench%1").arg(dpi));
             const int repeats = dpi == 300 ? 3 : 1;
             const auto start = std::chrono::steady_clock::now();
@@ -102,7 +107,12 @@ int main(int argc, char **argv)
             bool ok = true;
             QString path, error;
             for (int r = 0; r < repeats && ok; ++r) {
-                if (tiff) {
+                if (pdf) {
+                    PdfPageWriter writer(&page);
+                    ok = writer.write(base);
+                    error = writer.errorString();
+                    path = PdfPageWriter::filePath(base);
+                } else if (tiff) {
                     TiffWriter writer(&page, false);
                     ok = writer.writePage(base, 1);
                     error = writer.errorString();

@@ -10,7 +10,8 @@ packages=(
   liblcms2-dev libtiff-dev libtiff-tools libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth imagemagick ghostscript unzip chromium poppler-utils
+  xvfb xauth imagemagick ghostscript unzip chromium
+  libpodofo-dev poppler-utils qpdf
 )
 
 missing=()

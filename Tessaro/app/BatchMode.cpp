@@ -7,6 +7,7 @@
 #include "SuiteEnvironment.h"
 #include "TargetSettings.h"
 #include "DCSWriter.h"
+#include "PdfPageWriter.h"
 #include "TargetSaver.h"
 #include "Tessaro.h"
 #include "TiffWriter.h"
@@ -158,9 +159,9 @@ void addOptions(QCommandLineParser &parser)
     add(opt::dpi, tr("Resolution of the page files, %1..%2 dpi. Default: 300.").arg(TargetSaver::kMinDpi).arg(TargetSaver::kMaxDpi),
         tr("n"));
     add(opt::format,
-        tr("Page files: tiff (8 bit), tiff16 (16 bit) or dcs (DCS 2.0 EPS). Default: tiff, or dcs for "
-           "references with extra inks but no CMYK."),
-        QStringLiteral("tiff|tiff16|dcs"));
+        tr("Page files: tiff (8 bit), tiff16 (16 bit), dcs (DCS 2.0 EPS) or pdf (one PDF of all pages). "
+           "Default: tiff, or dcs for references with extra inks but no CMYK."),
+        QStringLiteral("tiff|tiff16|dcs|pdf"));
     add(opt::module, tr("Use of the target: chart (Chart Measurement) or doc (Digital Output Control). Default: chart."),
         QStringLiteral("chart|doc"));
     add(opt::blackInk,
@@ -828,18 +829,22 @@ bool BatchDriver::setOutputOptions(const BatchOptions &o)
 {
     auto *ps = control<QRadioButton>("radioButtonPS");
     auto *tiff = control<QRadioButton>("radioButtonTiff");
+    auto *pdf = control<QRadioButton>("radioButtonPdf");
     auto *sixteen = control<QCheckBox>("checkBox16Bit");
     auto *dpi = control<QLineEdit>("lineEditDpi");
-    if (!ps || !tiff || !sixteen || !dpi)
+    if (!ps || !tiff || !pdf || !sixteen || !dpi)
         return false;
     if (o.format) {
         if (*o.format == BatchOptions::Format::Dcs) {
             if (!ps->isChecked())
                 ps->click();
+        } else if (*o.format == BatchOptions::Format::Pdf) {
+            if (!pdf->isChecked())
+                pdf->click();
         } else {
             if (!tiff->isEnabled())
                 return fail(tr("%1: TIFF pages are not offered for a reference with extra inks but no CMYK. "
-                               "Accepted value: dcs.")
+                               "Accepted values: dcs, pdf.")
                                 .arg(dashed(opt::format)),
                             true);
             if (!tiff->isChecked())
@@ -890,9 +895,12 @@ void BatchDriver::printTarget(const BatchOptions &o)
     if (s.random)
         order.append(tr("random"));
     m_io.line(tr("Order: %1").arg(order.join(QStringLiteral(", "))));
+    auto *pdf = control<QRadioButton>("radioButtonPdf");
     QString format = ps && ps->isChecked() ? QStringLiteral("DCS (*.eps)")
                                            : (sixteen && sixteen->isChecked() ? QStringLiteral("TIFF 16 bit")
                                                                               : QStringLiteral("TIFF 8 bit"));
+    if (pdf && pdf->isChecked())
+        format = QStringLiteral("PDF");
     m_io.line(tr("Output: %1, %2 dpi, module %3, application data folder %4")
                   .arg(format, dpi ? dpi->text() : QString(),
                        o.module == BatchOptions::Module::Doc ? QStringLiteral("DOC") : QStringLiteral("Chart"),
@@ -937,8 +945,11 @@ int BatchDriver::save(const BatchOptions &o)
     const bool dcs = m_window.findChild<QRadioButton *>(QStringLiteral("radioButtonPS"))->isChecked();
     const int module = o.module == BatchOptions::Module::Doc ? SuiteEnvironment::eModuleDOC : SuiteEnvironment::eModuleChart;
     const QString base = targets + QLatin1Char('/') + s.targetName;
+    const bool pdf = m_window.findChild<QRadioButton *>(QStringLiteral("radioButtonPdf"))->isChecked();
     QStringList files;
-    for (int k = 1; k <= s.numberOfPages; ++k)
+    if (pdf)
+        files.append(PdfPageWriter::filePath(base));
+    for (int k = 1; k <= s.numberOfPages && !pdf; ++k)
         files.append(dcs ? DCSWriter::pageFilePath(base, k) : TiffWriter::pageFilePath(base, k));
     files.append(m_environment.referencesFolder(module) + QLatin1Char('/') + s.referenceFileName);
     files.append(s.previewFile);
@@ -1223,8 +1234,10 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
             o.format = BatchOptions::Format::Tiff16;
         else if (format == QLatin1String("dcs"))
             o.format = BatchOptions::Format::Dcs;
+        else if (format == QLatin1String("pdf"))
+            o.format = BatchOptions::Format::Pdf;
         else
-            return bad(tr("%1: wrong value %2. Accepted values: \"tiff\", \"tiff16\", \"dcs\".")
+            return bad(tr("%1: wrong value %2. Accepted values: \"tiff\", \"tiff16\", \"dcs\", \"pdf\".")
                            .arg(dashed(opt::format), quoted(format)));
     }
 

@@ -21,7 +21,7 @@ class QIODevice;
 // loading the reference (the instrument defaults and the restored user settings).
 struct BatchOptions
 {
-    enum class Format { Tiff8, Tiff16, Dcs };
+    enum class Format { Tiff8, Tiff16, Dcs, Pdf };
     enum class Module { Chart, Doc };
 
     QString reference;                    // reference file, required

@@ -166,6 +166,58 @@ private:
 
 } // namespace
 
+std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page)
+{
+    return std::make_unique<TargetPageSource>(page);
+}
+
+RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &s)
+{
+    auto pixels = [&s](double um, PixelLength &out) {
+        const double p = std::trunc(um) / 1000.0 / 25.4 * s.resolution;
+        out.whole = static_cast<int>(p);
+        out.fraction = p - out.whole;
+        return out.whole;
+    };
+    RasterPatchLayout layout;
+    PixelLength origin, sizeX, gapX, sizeY, gapY;
+    const QPoint o = s.patchAreaOrigin();
+    layout.ox = pixels(o.x(), origin);
+    layout.oy = pixels(o.y(), origin);
+    if (s.startingLinesTintoraDesk)
+        layout.ox += static_cast<int>(s.resolution * 0.03937007874015748);
+    pixels(s.patchSizeX, sizeX);
+    pixels(s.patchMarginX, gapX);
+    pixels(s.patchSizeY, sizeY);
+    pixels(s.patchMarginY, gapY);
+    layout.frame = std::max(1, static_cast<int>(s.resolution * 0.00984251968503937));
+
+    // Columns: each patch after half its own gap. Rows: the first gap band is half the
+    // whole gap, then every row's patch rows and its full gap.
+    Accumulator cols, rows;
+    int x = layout.ox;
+    for (int c = 0; c < s.patchesX; ++c) {
+        RasterSpan span;
+        cols.step(sizeX, gapX, span.size, span.gap);
+        span.cell = x;
+        span.start = x + span.gap / 2;
+        x += span.size + span.gap;
+        layout.columns.push_back(span);
+    }
+    int y = layout.oy + gapY.whole / 2;
+    for (int r = 0; r < s.patchesY; ++r) {
+        RasterSpan span;
+        rows.step(sizeY, gapY, span.size, span.gap);
+        span.cell = y - (r == 0 ? gapY.whole / 2 : layout.rows.back().gap / 2);
+        span.start = y;
+        y += span.size + span.gap;
+        layout.rows.push_back(span);
+    }
+    layout.areaWidth = static_cast<int>(static_cast<double>(x - layout.ox) - gapX.fraction);
+    layout.areaHeight = static_cast<int>(static_cast<double>(y - layout.oy - gapY.whole / 2) - gapY.fraction);
+    return layout;
+}
+
 struct BaseImgWriter::PageGeometry
 {
     int ox = 0, oy = 0;            // patch-area origin, pixels

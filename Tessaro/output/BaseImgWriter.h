@@ -64,6 +64,24 @@ public:
     virtual bool hasBorder(int page, int row, int col) const = 0;
 };
 
+// The patch grid of a page on the raster's pixel grid, as the line loop lays it out, for
+// formats that draw patches themselves: column c's cell (patch plus gap) starts at
+// columns[c].cell, its patch at columns[c].start, `size` pixels wide, followed by `gap`
+// pixels; rows likewise. The frame of `frame` pixels surrounds ox, oy, areaWidth x areaHeight.
+struct RasterSpan
+{
+    int cell = 0, start = 0, size = 0, gap = 0; // pixels
+};
+struct RasterPatchLayout
+{
+    int ox = 0, oy = 0, areaWidth = 0, areaHeight = 0, frame = 1; // pixels
+    std::vector<RasterSpan> columns, rows;
+};
+RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &settings);
+
+// The application's page painter as a page source (the painter is not owned).
+std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page);
+
 class BaseImgWriter : public QObject
 {
 public:

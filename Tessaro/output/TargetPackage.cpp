@@ -29,7 +29,12 @@ QList<PackageEntry> TargetPackage::entriesFor(const QString &targetName, const Q
     QList<PackageEntry> entries;
     entries.append({QStringLiteral("References/") + targetName + QStringLiteral(".ref"), referencePath});
     entries.append({QStringLiteral("Targets/") + targetName + QStringLiteral(".xml"), definitionPath});
+    const bool oneDocument = pageExtension == QLatin1String(".pdf");
     for (int k = 0; k < pagePaths.size(); ++k) {
+        if (oneDocument) {
+            entries.append({QStringLiteral("Targets/") + targetName + pageExtension, pagePaths[k]});
+            continue;
+        }
         entries.append({QStringLiteral("Targets/%1_P%2%3").arg(targetName).arg(k + 1).arg(pageExtension),
                         pagePaths[k]});
     }

@@ -21,7 +21,8 @@ class TargetPackage
 {
 public:
     // The entries of a target named `targetName`, in archive order: the reference, the XML
-    // definition, the pages 1..n, the preview bitmap. `pageExtension` is ".tiff" or ".eps".
+    // definition, the pages 1..n, the preview bitmap. `pageExtension` is ".tiff" or ".eps";
+    // with ".pdf" the one file of all pages is the entry "Targets/" + name + ".pdf".
     static QList<PackageEntry> entriesFor(const QString &targetName, const QString &referencePath,
                                           const QString &definitionPath, const QStringList &pagePaths,
                                           const QString &pageExtension, const QString &previewPath);

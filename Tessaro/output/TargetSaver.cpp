@@ -8,6 +8,7 @@
 #include "TargetDate.h"
 #include "TargetSettings.h"
 #include "DCSWriter.h"
+#include "PdfPageWriter.h"
 #include "PreviewBitmap.h"
 #include "TargetPackage.h"
 #include "TargetPage.h"
@@ -134,8 +135,11 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     m_settings.resolution = resolution;
     m_settings.comment = inputs.comment;
 
-    const QString extension = inputs.dcs ? QStringLiteral(".eps") : QStringLiteral(".tiff");
-    writePages(m_targetsFolder + QLatin1Char('/') + name, inputs.dcs, inputs.sixteenBit);
+    const QString extension = inputs.pdf ? QStringLiteral(".pdf") : inputs.dcs ? QStringLiteral(".eps") : QStringLiteral(".tiff");
+    if (inputs.pdf)
+        writePdf(m_targetsFolder + QLatin1Char('/') + name);
+    else
+        writePages(m_targetsFolder + QLatin1Char('/') + name, inputs.dcs, inputs.sixteenBit);
     writeReference(module);
     writePreview(module);
     writeDefinition();
@@ -171,6 +175,22 @@ void TargetSaver::writePages(const QString &basePath, bool dcs, bool sixteenBit)
         TiffWriter writer(m_page, sixteenBit);
         writeAll(writer);
     }
+    m_page->pageNumber = shownPage;
+    m_page->showPatches = shownPatches;
+    m_page->update();
+}
+
+void TargetSaver::writePdf(const QString &basePath)
+{
+    m_pagePaths.append(PdfPageWriter::filePath(basePath));
+    // The writer moves the painter through the pages; it goes back to the page it showed.
+    const int shownPage = m_page->pageNumber;
+    const bool shownPatches = m_page->showPatches;
+    PdfPageWriter writer(m_page);
+    if (!writer.isValid())
+        m_errors.append(tr("The PDF file cannot be written: %1").arg(writer.errorString()));
+    else if (!writer.write(basePath))
+        m_errors.append(tr("Cannot write the PDF file %1: %2").arg(native(m_pagePaths.front()), writer.errorString()));
     m_page->pageNumber = shownPage;
     m_page->showPatches = shownPatches;
     m_page->update();

@@ -33,6 +33,7 @@ struct TargetSaveInputs
     QString dpiText;         // resolution box, decimal dpi
     bool docModule = false;  // "Digital Output Control" chosen, else "Chart Measurement"
     bool dcs = false;        // DCS (*.eps) pages, else TIFF
+    bool pdf = false;        // one PDF holding every page (wins over dcs)
     bool sixteenBit = false; // 16-bit TIFF samples (ignored for DCS)
     QString comment;         // plain text of the comment box
 };
@@ -83,6 +84,7 @@ private:
     Result refuse(Result result, const QString &text);
     void setBusy(bool busy);
     void writePages(const QString &basePath, bool dcs, bool sixteenBit);
+    void writePdf(const QString &basePath);
     void writeReference(int module);
     void writePreview(int module);
     void writeDefinition();

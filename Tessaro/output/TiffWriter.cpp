@@ -246,6 +246,12 @@ bool TiffOutput::open(QIODevice *device, const QString &name, const TiffPageForm
               && TIFFSetField(m_tiff, TIFFTAG_BITSPERSAMPLE, format.bitsPerSample)
               && TIFFSetField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, format.samplesPerPixel)
               && TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC, format.photometric);
+    if (ok && format.extraSamples > 0) {
+        // Spot channels are neither alpha nor colour: without this tag readers count them
+        // against SamplesPerPixel and warn, or take them for alpha.
+        const std::vector<uint16_t> kinds(static_cast<std::size_t>(format.extraSamples), EXTRASAMPLE_UNSPECIFIED);
+        ok = TIFFSetField(m_tiff, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
+    }
     if (ok && !format.photoshopResources.isEmpty())
         ok = TIFFSetField(m_tiff, TIFFTAG_PHOTOSHOP, static_cast<uint32_t>(format.photoshopResources.size()),
                           format.photoshopResources.constData());
@@ -402,6 +408,7 @@ void TiffWriter::setup()
                 spots.push_back(ch);
             }
             m_format.photoshopResources = PhotoshopChannelResources(spots);
+            m_format.extraSamples = extra;
         }
     } else {
         // N-colour pages without CMYK are written as DCS files only.

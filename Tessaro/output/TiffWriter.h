@@ -29,6 +29,7 @@ struct TiffPageFormat
     int samplesPerPixel = 0;
     int bitsPerSample = 8;        // 8 or 16
     int photometric = 2;          // 2 RGB, 5 separated
+    int extraSamples = 0;         // samples after the photometric colour channels (spots)
     double resolution = 0.0;      // dots per inch
     QByteArray photoshopResources; // tag 34377; empty: not written
 };

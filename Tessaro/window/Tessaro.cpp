@@ -129,6 +129,7 @@ void Tessaro::createConnections()
     connect(ui.pushButtonSaveTarget, SIGNAL(clicked()), this, SLOT(saveTarget()));
     connect(ui.radioButtonPS, SIGNAL(clicked()), this, SLOT(togglePS()));
     connect(ui.radioButtonTiff, SIGNAL(clicked()), this, SLOT(toggleTiff()));
+    connect(ui.radioButtonPdf, SIGNAL(clicked()), this, SLOT(togglePdf()));
 
     ui.radioButtonChart->setChecked(true);
     ui.lineEditTargetName->setMaxLength(20);
@@ -381,6 +382,12 @@ void Tessaro::toggleTiff()
     ui.radioButtonPS->setChecked(false);
     ui.radioButtonTiff->setChecked(true);
     ui.checkBox16Bit->setEnabled(true);
+}
+
+void Tessaro::togglePdf()
+{
+    ui.radioButtonPdf->setChecked(true);
+    ui.checkBox16Bit->setEnabled(false);
 }
 
 void Tessaro::removeTempReference() const

@@ -117,6 +117,7 @@ protected slots:
     void saveTarget();
     void togglePS();
     void toggleTiff();
+    void togglePdf();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

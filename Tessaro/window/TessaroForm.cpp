@@ -314,6 +314,7 @@ void TessaroForm::setupUi(QMainWindow *window)
     radioButtonPS = named(new QRadioButton(widgetFormatOptions), "radioButtonPS");
     radioButtonTiff = named(new QRadioButton(widgetFormatOptions), "radioButtonTiff");
     radioButtonTiff->setChecked(true);
+    radioButtonPdf = named(new QRadioButton(widgetFormatOptions), "radioButtonPdf");
     checkBox16Bit = named(new QCheckBox(widgetFormatOptions), "checkBox16Bit");
     label_2 = named(new QLabel(widgetFormatOptions), "label_2");
     lineEditDpi = named(new QLineEdit(widgetFormatOptions), "lineEditDpi");
@@ -323,6 +324,7 @@ void TessaroForm::setupUi(QMainWindow *window)
     formatLayout->addWidget(label);
     formatLayout->addWidget(radioButtonPS);
     formatLayout->addWidget(radioButtonTiff);
+    formatLayout->addWidget(radioButtonPdf);
     formatLayout->addWidget(checkBox16Bit);
     formatLayout->addSpacing(20);
     formatLayout->addWidget(label_2);
@@ -409,6 +411,7 @@ void TessaroForm::retranslateUi(QMainWindow *window)
     label->setText(tr("Format options"));
     radioButtonPS->setText(tr("DCS (*.eps)"));
     radioButtonTiff->setText(tr("Tiff"));
+    radioButtonPdf->setText(tr("PDF"));
     checkBox16Bit->setText(tr("16 Bit"));
     label_2->setText(tr("resolution"));
     label_3->setText(tr("dpi"));

@@ -124,6 +124,7 @@ struct TessaroForm
     QLabel *label = nullptr;
     QRadioButton *radioButtonPS = nullptr;
     QRadioButton *radioButtonTiff = nullptr;
+    QRadioButton *radioButtonPdf = nullptr;
     QCheckBox *checkBox16Bit = nullptr;
     QLabel *label_2 = nullptr;
     QLineEdit *lineEditDpi = nullptr;

@@ -168,7 +168,9 @@ bool Tessaro::loadReference(bool resetToDefault)
     settings.targetName = ui.lineEditTargetName->text();
 
     if (nColor && !reference->isCMYK) {
-        togglePS();
+        // PDF files take every ink; only TIFF pages cannot.
+        if (!ui.radioButtonPdf->isChecked())
+            togglePS();
         ui.radioButtonTiff->setEnabled(false);
     } else {
         ui.radioButtonTiff->setEnabled(true);

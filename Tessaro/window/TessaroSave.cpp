@@ -16,6 +16,7 @@ void Tessaro::saveTarget()
     inputs.dpiText = ui.lineEditDpi->text();
     inputs.docModule = !ui.radioButtonChart->isChecked();
     inputs.dcs = ui.radioButtonPS->isChecked();
+    inputs.pdf = ui.radioButtonPdf->isChecked();
     inputs.sixteenBit = ui.checkBox16Bit->isChecked();
     inputs.comment = ui.commentTextEdit->toPlainText();
 

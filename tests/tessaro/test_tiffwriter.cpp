@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdarg>
+
 #include <gtest/gtest.h>
 
 using namespace writertest;
@@ -283,6 +285,36 @@ TEST_P(TiffKinds, ReadBackTagsAndPatchValues)
     EXPECT_FLOAT_EQ(img.yres, 100.0f);
     EXPECT_EQ(!img.photoshop.empty(), k.spots > 0);
 
+    // Spot channels are declared as unspecified extra samples, and libtiff reads the page
+    // without a single warning.
+    {
+        std::vector<std::string> messages;
+        TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+        auto collect = [](TIFF *, void *user, const char *module, const char *fmt, va_list args) -> int {
+            char text[512];
+            std::vsnprintf(text, sizeof text, fmt, args);
+            static_cast<std::vector<std::string> *>(user)->push_back(std::string(module ? module : "") + ": " + text);
+            return 1;
+        };
+        TIFFOpenOptionsSetWarningHandlerExtR(options, collect, &messages);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, collect, &messages);
+        TIFF *tif = TIFFOpenExt(path.toLocal8Bit().constData(), "r", options);
+        TIFFOpenOptionsFree(options);
+        ASSERT_NE(tif, nullptr);
+        uint16_t count = 0;
+        uint16_t *kinds = nullptr;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds);
+        ASSERT_EQ(count, k.spots > 0 ? k.spots : 0);
+        for (uint16_t i = 0; i < count; ++i)
+            EXPECT_EQ(kinds[i], EXTRASAMPLE_UNSPECIFIED) << i;
+        std::vector<uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < img.height; ++y)
+            ASSERT_GE(TIFFReadScanline(tif, line.data(), y, 0), 0) << y;
+        TIFFClose(tif);
+        for (const std::string &m : messages)
+            ADD_FAILURE() << "libtiff: " << m;
+    }
+
     const unsigned full = k.sixteenBit ? 65535 : 255;
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 6; ++col) {
@@ -309,6 +341,8 @@ TEST_P(TiffKinds, ReadBackTagsAndPatchValues)
               std::string(k.spots < 0 ? "Photometric Interpretation: RGB color" : "Photometric Interpretation: separated")})
             EXPECT_NE(info.find(needle), std::string::npos) << needle << "\n" << info;
         EXPECT_EQ(info.find("Photoshop Data") != std::string::npos, k.spots > 0) << info;
+        EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+        EXPECT_EQ(info.find("Extra Samples: 2<unspecified, unspecified>") != std::string::npos, k.spots == 2) << info;
     }
     if (toolAvailable("identify")) {
         int rc = 0;

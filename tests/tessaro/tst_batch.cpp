@@ -1,5 +1,5 @@
 // Tests of the command-line mode: the option checks (in process), and the real
-// "Tessaro --batch" program run on the shipped sample references for TIFF and DCS pages,
+// "Tessaro --batch" program run on the shipped sample references for TIFF, DCS and PDF pages,
 // with its files opened by libtiff, the archive reader and, when installed, tiffinfo and
 // unzip; and the failures that must end with a clear message and a non-zero exit.
 #include "BatchMode.h"
@@ -151,6 +151,8 @@ private slots:
 
     void makesTarget_data();
     void makesTarget();
+    void makesPdfTarget_data();
+    void makesPdfTarget();
     void findingsFollowTheLayout();
     void refusesWhatTheWindowRefuses_data();
     void refusesWhatTheWindowRefuses();
@@ -242,7 +244,7 @@ void TestBatch::rejectsWrongValues_data()
     QTest::newRow("mode") << QStringList{ref, QStringLiteral("--mode=expert")}
                           << QStringLiteral("--mode: wrong value \"expert\". Accepted values: \"easy\", \"advanced\".");
     QTest::newRow("format") << QStringList{ref, QStringLiteral("--format=png")}
-                            << QStringLiteral("--format: wrong value \"png\". Accepted values: \"tiff\", \"tiff16\", \"dcs\".");
+                            << QStringLiteral("--format: wrong value \"png\". Accepted values: \"tiff\", \"tiff16\", \"dcs\", \"pdf\".");
     QTest::newRow("module") << QStringList{ref, QStringLiteral("--module=spot")}
                             << QStringLiteral("Accepted values: \"chart\", \"doc\".");
     QTest::newRow("dpi zero") << QStringList{ref, QStringLiteral("--dpi=0")} << QStringLiteral("--dpi: wrong value \"0\". Accepted: a whole number 1..5000.");
@@ -426,6 +428,102 @@ void TestBatch::makesTarget()
     QVERIFY2(unzip == -1 || (unzip == 0 && listing.contains(QLatin1String("Targets/Batch_P1"))), qPrintable(listing));
 }
 
+void TestBatch::makesPdfTarget_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QStringList>("inks"); // separations Ghostscript must find
+    QTest::addColumn<QString>("colourOperator"); // how the patches' colours are set
+
+    const QStringList process{QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Yellow"),
+                              QStringLiteral("Black")};
+    QTest::newRow("RGB") << QStringLiteral("RGB_216.ref") << process << QStringLiteral(" rg\n");
+    QTest::newRow("CMYK, several pages") << QStringLiteral("CMYK_1485.ref") << process << QStringLiteral(" k\n");
+    QTest::newRow("CMYK+2 spots") << QStringLiteral("CMYK_Orange_Green.ref")
+                                  << process + QStringList{QStringLiteral("Orange"), QStringLiteral("Green")}
+                                  << QStringLiteral("/Inks cs ");
+    QTest::newRow("6 inks") << QStringLiteral("NColor6_Photo.ref")
+                            << QStringList{QStringLiteral("Light Cyan"), QStringLiteral("Light Magenta"),
+                                           QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Yellow"),
+                                           QStringLiteral("Black")}
+                            << QStringLiteral("/Inks cs ");
+}
+
+// One PDF of every page, packed like page files; pdfinfo, qpdf and Ghostscript's separation
+// device read it, and the inks carry the reference's names.
+void TestBatch::makesPdfTarget()
+{
+    QFETCH(QString, reference);
+    QFETCH(QStringList, inks);
+    QFETCH(QString, colourOperator);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("Vantrel"));
+    const RunResult r = runTessaro({QStringLiteral("--reference"), kSamples + reference, QStringLiteral("--out"), out,
+                                    QStringLiteral("--dpi"), QStringLiteral("72"), QStringLiteral("--target-name"),
+                                    QStringLiteral("Batch"), QStringLiteral("--target-version"), QStringLiteral("1.0"),
+                                    QStringLiteral("--format"), QStringLiteral("pdf")});
+    QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.out.contains(QLatin1String("Output: PDF, 72 dpi")), qPrintable(r.out));
+    static const QRegularExpression pagesLine(QStringLiteral(", (\\d+) page\\(s\\)"));
+    const QRegularExpressionMatch pagesMatch = pagesLine.match(r.out);
+    QVERIFY(pagesMatch.hasMatch());
+    const int pages = pagesMatch.captured(1).toInt();
+
+    const QString targets = out + QStringLiteral("/Chart/Targets/");
+    const QString pdf = targets + QStringLiteral("Batch.pdf");
+    QStringList listedFiles = writtenFiles(r.out);
+    for (QString &file : listedFiles)
+        file = QDir::fromNativeSeparators(file);
+    QCOMPARE(listedFiles, (QStringList{pdf, out + QStringLiteral("/Chart/References/Batch.ref"),
+                                       out + QStringLiteral("/Chart/Previews/Batch.bmp"), targets + QStringLiteral("Batch.xml"),
+                                       targets + QStringLiteral("Batch.zip")}));
+    QCOMPARE(zipEntries(targets + QStringLiteral("Batch.zip")),
+             (QStringList{QStringLiteral("References/Batch.ref"), QStringLiteral("Targets/Batch.xml"),
+                          QStringLiteral("Targets/Batch.pdf"), QStringLiteral("Previews/Batch.bmp")}));
+
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF-1.4"));
+    QVERIFY2(bytes.contains("/OutputIntents"), "the CMYK profile is the output intent");
+    QVERIFY2(!bytes.contains("/ICCBased"), "no ICC-based colour space on the patches");
+
+    QString info;
+    const int pdfinfo = runTool(QStringLiteral("pdfinfo"), {pdf}, &info);
+    if (pdfinfo != -1) {
+        QVERIFY2(pdfinfo == 0, qPrintable(info));
+        static const QRegularExpression pagesInfo(QStringLiteral("Pages:\\s+(\\d+)"));
+        QCOMPARE(pagesInfo.match(info).captured(1).toInt(), pages);
+    }
+    QString check;
+    const int qpdf = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &check);
+    QVERIFY2(qpdf == -1 || qpdf == 0, qPrintable(check));
+    // DeviceRGB ("rg"), DeviceCMYK ("k") or the DeviceN space "/Inks" in the content, as
+    // qpdf shows it uncompressed.
+    if (runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf,
+                                         dir.filePath(QStringLiteral("q.pdf"))}) == 0) {
+        QFile qdf(dir.filePath(QStringLiteral("q.pdf")));
+        QVERIFY(qdf.open(QIODevice::ReadOnly));
+        QVERIFY2(qdf.readAll().contains(colourOperator.toLatin1()), qPrintable(colourOperator));
+    }
+
+    const QString seps = dir.filePath(QStringLiteral("seps"));
+    QVERIFY(QDir().mkpath(seps));
+    QString gsOut;
+    const int gs = runTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                                  QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=tiffsep"),
+                                                  QStringLiteral("-r20"), QStringLiteral("-dFirstPage=1"),
+                                                  QStringLiteral("-dLastPage=1"),
+                                                  QStringLiteral("-sOutputFile=") + seps + QStringLiteral("/p%d.tif"), pdf},
+                           &gsOut);
+    if (gs != -1) {
+        QVERIFY2(gs == 0, qPrintable(gsOut));
+        for (const QString &ink : inks)
+            QVERIFY2(QFileInfo::exists(seps + QStringLiteral("/p1(") + ink + QStringLiteral(").tif")), qPrintable(ink));
+    }
+}
+
 void TestBatch::findingsFollowTheLayout()
 {
     QTemporaryDir dir;
@@ -484,7 +582,7 @@ void TestBatch::refusesWhatTheWindowRefuses_data()
     QTest::newRow("tiff for inks without CMYK")
         << QStringLiteral("NColor6_Photo.ref") << QStringList{QStringLiteral("--format"), QStringLiteral("tiff")}
         << QStringLiteral("--format: TIFF pages are not offered for a reference with extra inks but no CMYK. "
-                          "Accepted value: dcs.");
+                          "Accepted values: dcs, pdf.");
 }
 
 void TestBatch::refusesWhatTheWindowRefuses()

@@ -81,6 +81,7 @@ private slots:
     void readVerticallyKeepsPatchSettings();
     void targetNameTypedPerKeystroke();
     void rendersWithReference();
+    void pdfChoiceTakesEveryReference();
 
 private:
     Tessaro &startWindow();
@@ -706,6 +707,43 @@ void TestMainWindow::rendersWithReference()
                                ? qEnvironmentVariable("TESSARO_SCREENSHOT")
                                : root->filePath(QStringLiteral("mainwindow.png"));
     QVERIFY(shot.save(target, "PNG"));
+}
+
+// "PDF" is the third format: no 16-bit choice, and a reference with inks but no CMYK
+// keeps it (only TIFF is refused for such a reference, which then falls back to DCS).
+void TestMainWindow::pdfChoiceTakesEveryReference()
+{
+    Tessaro &w = startWindow();
+    auto *pdf = w.findChild<QRadioButton *>("radioButtonPdf");
+    auto *ps = w.findChild<QRadioButton *>("radioButtonPS");
+    auto *tiff = w.findChild<QRadioButton *>("radioButtonTiff");
+    auto *sixteen = w.findChild<QCheckBox *>("checkBox16Bit");
+    QVERIFY(pdf && ps && tiff && sixteen);
+    QCOMPARE(pdf->text(), QStringLiteral("PDF"));
+    QVERIFY(!pdf->isChecked());
+
+    pdf->click();
+    QVERIFY(pdf->isChecked());
+    QVERIFY(!ps->isChecked() && !tiff->isChecked());
+    QVERIFY(!sixteen->isEnabled());
+
+    // ncolor.txt: three inks, no CMYK; the black-ink and channel dialogs are answered.
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("maxInk"))->setText(QStringLiteral("60"));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    script->dialogHandlers.push_back([](QDialog &) { return int(QDialog::Rejected); });
+    browse(fixture(QStringLiteral("ncolor.txt")));
+    QVERIFY(w.currentReference());
+    QVERIFY(pdf->isChecked());
+    QVERIFY(!ps->isChecked());
+    QVERIFY(!tiff->isEnabled());
+
+    tiff->setEnabled(true);
+    tiff->click();
+    QVERIFY(tiff->isChecked() && !pdf->isChecked());
+    QVERIFY(sixteen->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)

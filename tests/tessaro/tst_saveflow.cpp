@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,7 @@ private slots:
     void headlessAnswers();
     void mainWindowRefusesBadDpi();
     void mainWindowSaves();
+    void pdfSavesOneFileOfEveryPage();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -115,6 +117,39 @@ private:
     ScriptedUserInteraction script;
     QList<bool> busy;
 };
+
+// PDF chosen: one file of every page instead of the page files, packed in their place.
+void TestSaveFlow::pdfSavesOneFileOfEveryPage()
+{
+    prepare(QStringLiteral("cmyk.ref"), 2, 1);
+    QCOMPARE(settings->numberOfPages, 3);
+    page->pageNumber = 2;
+    TargetSaveInputs in = inputs();
+    in.pdf = true;
+    in.dcs = true; // PDF wins
+    QCOMPARE(save(script, in), TargetSaver::Saved);
+
+    QStringList found = filesBelow(module(false));
+    found.sort();
+    QCOMPARE(found, (QStringList{"Previews/Sample.bmp", "References/Sample.ref", "Targets/Sample.pdf",
+                                 "Targets/Sample.xml", "Targets/Sample.zip"}));
+    const QString targets = module(false) + QStringLiteral("/Targets/");
+    QList<Entry> entries;
+    QVERIFY(readArchive(targets + "Sample.zip", entries));
+    QStringList names;
+    for (const Entry &e : entries)
+        names << e.name;
+    QCOMPARE(names, (QStringList{"References/Sample.ref", "Targets/Sample.xml", "Targets/Sample.pdf", "Previews/Sample.bmp"}));
+    const QByteArray pdf = contents(targets + "Sample.pdf");
+    QVERIFY(entries[2].data == pdf);
+    QVERIFY(pdf.startsWith("%PDF-1.4"));
+    // One page object per target page (PoDoFo writes its objects uncompressed).
+    static const QRegularExpression pageObject(QStringLiteral("/Type ?/Page[^s]"));
+    QCOMPARE(int(QString::fromLatin1(pdf).count(pageObject)), 3);
+    QCOMPARE(page->pageNumber, 2);
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].text, kSuccessText);
+}
 
 void TestSaveFlow::initTestCase()
 {

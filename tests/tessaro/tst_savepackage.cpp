@@ -118,6 +118,8 @@ void TestSavePackage::entryNamesInOrder_data()
                                                     "Targets/Chart1_P2.eps", "Targets/Chart1_P3.eps", "Previews/Chart1.bmp"};
     QTest::newRow("one TIFF page") << "T" << 1 << ".tiff"
                                    << QStringList{"References/T.ref", "Targets/T.xml", "Targets/T_P1.tiff", "Previews/T.bmp"};
+    QTest::newRow("one PDF of every page") << "T" << 1 << ".pdf"
+                                          << QStringList{"References/T.ref", "Targets/T.xml", "Targets/T.pdf", "Previews/T.bmp"};
     QTest::newRow("empty name") << "" << 1 << ".tiff"
                                 << QStringList{"References/.ref", "Targets/.xml", "Targets/_P1.tiff", "Previews/.bmp"};
 }

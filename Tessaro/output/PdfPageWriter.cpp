@@ -1,0 +1,590 @@
+// PDF target files through PoDoFo: pages, fonts, images, the DeviceN colour space and the
+// output intent are PoDoFo objects; only the colour operators of the DeviceN space (which
+// PoDoFo's painter does not know) are appended to the content streams.
+#include "PdfPageWriter.h"
+
+#include "BaseImgWriter.h"
+#include "EmbeddedProfiles.h"
+#include "PageFurnitureRecorder.h"
+#include "ReferenceFileData.h"
+#include "TargetDate.h"
+#include "TargetSettings.h"
+
+#include <QByteArray>
+#include <QFontInfo>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <podofo/podofo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr double kPointsPerMicrometre = 72.0 / 25400.0;
+
+// Locale-free number for content streams: at most five decimals, no exponent.
+std::string number(double v)
+{
+    if (std::abs(v) < 0.000005)
+        return "0";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 5);
+    std::string s(buffer, result.ptr);
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+QString podofoText(const PoDoFo::PdfError &e)
+{
+    QString text = QString::fromLatin1(PoDoFo::PdfError::ErrorName(e.GetError()));
+    const PoDoFo::TDequeErrorInfo &callStack = e.GetCallstack();
+    if (!callStack.empty() && !callStack.front().GetInformation().empty())
+        text += QStringLiteral(" (") + QString::fromStdString(callStack.front().GetInformation()) + QLatin1Char(')');
+    return text;
+}
+
+} // namespace
+
+// ---- colour model ----
+
+bool PdfColourModel::forReference(ReferenceFileData &reference, cmsHPROFILE cmykProfile, PdfColourModel *model,
+                                  QString *error)
+{
+    PdfColourModel m;
+    const int extra = std::clamp(reference.extraChannelCount, 0, BaseImgWriter::kMaxSamples);
+    auto refuse = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+
+    if (reference.isRGB) {
+        m.kind = RGB;
+        m.black.assign(3, 0.0);
+        *model = m;
+        return true;
+    }
+    if (!reference.isCMYK && extra == 0)
+        return refuse(QStringLiteral("The reference has neither RGB, CMYK nor ink values"));
+    if (reference.isCMYK && reference.extraChannelCount > BaseImgWriter::kMaxSamples - 4)
+        return refuse(QStringLiteral("The reference has %1 extra inks; at most %2 are written")
+                          .arg(reference.extraChannelCount)
+                          .arg(BaseImgWriter::kMaxSamples - 4));
+
+    if (reference.isCMYK && extra == 0) {
+        m.kind = CMYK;
+    } else {
+        m.kind = DeviceN;
+        const int first = reference.isCMYK ? 4 : 0;
+        if (reference.isCMYK) {
+            m.processFirst = true;
+            m.inks = {"Cyan", "Magenta", "Yellow", "Black"};
+            m.alternates = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        }
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        cmsHTRANSFORM labToCmyk = lab && cmykProfile ? cmsCreateTransform(lab, TYPE_Lab_DBL, cmykProfile, TYPE_CMYK_16,
+                                                                          INTENT_RELATIVE_COLORIMETRIC, 0)
+                                                     : nullptr;
+        if (lab)
+            cmsCloseProfile(lab);
+        if (!labToCmyk)
+            return refuse(QStringLiteral("Cannot make the transform from the inks' display colours to CMYK"));
+        std::set<std::string> names(m.inks.begin(), m.inks.end());
+        bool ok = true;
+        QString why;
+        for (int i = 0; i < extra && ok; ++i) {
+            const int channel = first + i;
+            const std::string name = reference.GetChannelName(channel);
+            if (name.empty()) {
+                why = QStringLiteral("Ink %1 of the reference has no name").arg(channel + 1);
+                ok = false;
+            } else if (name == "None" || name == "All") {
+                why = QStringLiteral("Ink %1 of the reference is named \"%2\", a name PDF reserves")
+                          .arg(channel + 1)
+                          .arg(QString::fromStdString(name));
+                ok = false;
+            } else if (!names.insert(name).second) {
+                why = QStringLiteral("The ink name \"%1\" is used twice").arg(QString::fromStdString(name));
+                ok = false;
+            }
+            std::array<double, 4> alternate{0, 0, 0, 0};
+            if (const auto &labValue = reference.channelLab[static_cast<std::size_t>(i)]) {
+                const cmsCIELab in{labValue->L, labValue->a, labValue->b};
+                cmsUInt16Number out[4] = {};
+                cmsDoTransform(labToCmyk, &in, out, 1);
+                for (int k = 0; k < 4; ++k)
+                    alternate[static_cast<std::size_t>(k)] = out[k] / 65535.0;
+            }
+            m.inks.push_back(name);
+            m.alternates.push_back(alternate);
+        }
+        cmsDeleteTransform(labToCmyk);
+        if (!ok)
+            return refuse(why);
+    }
+
+    // Black furniture as on the raster pages: the black channel alone, else the
+    // maximum-ink mixture on every channel.
+    const int n = m.components();
+    m.black.assign(static_cast<std::size_t>(n), 0.0);
+    const int blackChannel = reference.GetBlackChannel();
+    if (blackChannel >= 0) {
+        if (blackChannel < n)
+            m.black[static_cast<std::size_t>(blackChannel)] = 1.0;
+    } else {
+        const int percent = std::clamp(reference.blackInkPercent, 0, 100);
+        std::fill(m.black.begin(), m.black.end(), (percent * 255 / 100) / 255.0);
+    }
+    *model = m;
+    return true;
+}
+
+std::vector<double> PdfColourModel::patchComponents(const ReferenceFileSet &set) const
+{
+    std::vector<double> v(static_cast<std::size_t>(components()));
+    const uint16_t *values = set.GetColors16Bit();
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = values[i] / 65535.0;
+    return v;
+}
+
+std::string TintTransformProgram(const std::vector<std::array<double, 4>> &alternates)
+{
+    // Stack on entry: t1 .. tn. Each output is summed in an accumulator on top; t_i then
+    // lies (n - i) + j + 1 places below it (j outputs done, i 1-based).
+    const int n = static_cast<int>(alternates.size());
+    std::string p = "{";
+    for (int j = 0; j < 4; ++j) {
+        p += " 0";
+        for (int i = 1; i <= n; ++i) {
+            const double a = alternates[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j)];
+            if (a == 0.0)
+                continue;
+            p += " " + std::to_string((n - i) + j + 1) + " index " + number(a) + " mul add";
+        }
+        p += " dup 1 gt { pop 1 } if";
+    }
+    // c m y k sit above the tints: move them below and drop the tints.
+    p += " " + std::to_string(n + 4) + " 4 roll";
+    for (int i = 0; i < n; ++i)
+        p += " pop";
+    p += " }";
+    return p;
+}
+
+std::string PdfDocumentDate()
+{
+    const QDateTime t = TargetDateTime().toUTC();
+    return t.toString(QStringLiteral("'D:'yyyyMMddHHmmss'Z'")).toStdString();
+}
+
+// ---- writer ----
+
+PdfPageWriter::PdfPageWriter(TargetPage *page)
+    : m_ownedSource(MakeTargetPageSource(*page)), m_source(m_ownedSource.get())
+{
+    setup();
+}
+
+PdfPageWriter::PdfPageWriter(RasterPageSource &source) : m_source(&source)
+{
+    setup();
+}
+
+PdfPageWriter::~PdfPageWriter()
+{
+    if (m_toCmyk)
+        cmsDeleteTransform(m_toCmyk);
+    if (m_toGray)
+        cmsDeleteTransform(m_toGray);
+    if (m_cmykProfile)
+        cmsCloseProfile(m_cmykProfile);
+    if (m_srgbProfile)
+        cmsCloseProfile(m_srgbProfile);
+}
+
+QString PdfPageWriter::filePath(const QString &basePath)
+{
+    return basePath + QStringLiteral(".pdf");
+}
+
+void PdfPageWriter::setError(const QString &text)
+{
+    m_error = text;
+    m_valid = false;
+}
+
+bool PdfPageWriter::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
+void PdfPageWriter::setup()
+{
+    m_reference = m_source->firstReference();
+    if (!m_reference) {
+        setError(QStringLiteral("The target has no placed patch"));
+        return;
+    }
+    m_srgbProfile = cmsCreate_sRGBProfile();
+    m_cmykProfile = cmsOpenProfileFromMem(EmbeddedProfiles::OutputCMYK(),
+                                          static_cast<cmsUInt32Number>(EmbeddedProfiles::OutputCMYKSize()));
+    if (!m_srgbProfile || !m_cmykProfile) {
+        setError(QStringLiteral("Cannot open the CMYK output profile"));
+        return;
+    }
+    QString error;
+    if (!PdfColourModel::forReference(*m_reference, m_cmykProfile, &m_model, &error)) {
+        setError(error);
+        return;
+    }
+    m_toCmyk = cmsCreateTransform(m_srgbProfile, TYPE_RGB_8, m_cmykProfile, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHPROFILE gray = cmsOpenProfileFromMem(EmbeddedProfiles::OutputGray(),
+                                             static_cast<cmsUInt32Number>(EmbeddedProfiles::OutputGraySize()));
+    if (gray) {
+        m_toGray = cmsCreateTransform(m_srgbProfile, TYPE_RGB_8, gray, TYPE_GRAY_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+        cmsCloseProfile(gray);
+    }
+    if (!m_toCmyk || !m_toGray)
+        setError(QStringLiteral("Cannot make the furniture colour transforms"));
+}
+
+std::vector<double> PdfPageWriter::furnitureComponents(const QColor &colour) const
+{
+    const QColor rgb = colour.toRgb();
+    if (rgb.red() == 0 && rgb.green() == 0 && rgb.blue() == 0)
+        return m_model.black;
+    const uint8_t in[3] = {static_cast<uint8_t>(rgb.red()), static_cast<uint8_t>(rgb.green()),
+                           static_cast<uint8_t>(rgb.blue())};
+    std::vector<double> v(static_cast<std::size_t>(m_model.components()), 0.0);
+    if (m_model.kind == PdfColourModel::RGB) {
+        for (int i = 0; i < 3; ++i)
+            v[static_cast<std::size_t>(i)] = in[i] / 255.0;
+    } else if (m_model.kind == PdfColourModel::CMYK || m_model.processFirst) {
+        cmsUInt16Number out[4] = {};
+        cmsDoTransform(m_toCmyk, in, out, 1);
+        for (int i = 0; i < 4; ++i)
+            v[static_cast<std::size_t>(i)] = out[i] / 65535.0;
+    } else if (!v.empty()) {
+        // Inks without CMYK: the first ink carries the graphics' gray, as on DCS plates.
+        uint8_t gray = 255;
+        cmsDoTransform(m_toGray, in, &gray, 1);
+        v[0] = (255 - gray) / 255.0;
+    }
+    return v;
+}
+
+// One PDF being built: the document, its shared resources and the page being painted.
+struct PdfPageWriter::Document
+{
+    PoDoFo::PdfMemDocument doc;
+    PoDoFo::PdfPainter painter;
+    PoDoFo::PdfObject *deviceN = nullptr;     // DeviceN colour space array, when used
+    std::map<QString, PoDoFo::PdfFont *> fonts;
+    const PdfColourModel *model = nullptr;
+    double pageHeight = 0.0;                  // points
+    double pointsPerPixel = 1.0;              // furniture scale
+
+    // Colour operators of the model's space: fill ("cs"/"sc") or stroke ("CS"/"SC").
+    void setColour(const std::vector<double> &v, bool stroke)
+    {
+        switch (model->kind) {
+        case PdfColourModel::RGB:
+            stroke ? painter.SetStrokingColor(v[0], v[1], v[2]) : painter.SetColor(v[0], v[1], v[2]);
+            break;
+        case PdfColourModel::CMYK:
+            stroke ? painter.SetStrokingColorCMYK(v[0], v[1], v[2], v[3]) : painter.SetColorCMYK(v[0], v[1], v[2], v[3]);
+            break;
+        case PdfColourModel::DeviceN: {
+            std::string op = stroke ? "/Inks CS" : "/Inks cs";
+            for (double t : v)
+                op += " " + number(t);
+            op += stroke ? " SCN\n" : " scn\n";
+            painter.GetCanvas()->Append(op);
+            break;
+        }
+        }
+    }
+
+    double x(double px) const { return px * pointsPerPixel; }
+    double y(double px) const { return pageHeight - px * pointsPerPixel; }
+
+    void path(const QPainterPath &p)
+    {
+        for (int i = 0; i < p.elementCount(); ++i) {
+            const QPainterPath::Element e = p.elementAt(i);
+            if (e.isMoveTo()) {
+                painter.MoveTo(x(e.x), y(e.y));
+            } else if (e.isLineTo()) {
+                painter.LineTo(x(e.x), y(e.y));
+            } else if (e.isCurveTo() && i + 2 < p.elementCount()) {
+                const QPainterPath::Element c2 = p.elementAt(i + 1);
+                const QPainterPath::Element end = p.elementAt(i + 2);
+                painter.CubicBezierTo(x(e.x), y(e.y), x(c2.x), y(c2.y), x(end.x), y(end.y));
+                i += 2;
+            }
+        }
+    }
+
+    PoDoFo::PdfFont *font(const QFont &qfont)
+    {
+        const QFontInfo info(qfont);
+        const bool bold = qfont.weight() >= QFont::DemiBold;
+        const bool italic = qfont.italic();
+        const QString key = info.family() + QLatin1Char('|') + QString::number(bold) + QString::number(italic);
+        auto it = fonts.find(key);
+        if (it != fonts.end())
+            return it->second;
+        const QByteArray family = info.family().toUtf8();
+        PoDoFo::PdfFont *f = doc.CreateFontSubset(family.constData(), bold, italic, false,
+                                                  PoDoFo::PdfEncodingFactory::GlobalIdentityEncodingInstance());
+        fonts.emplace(key, f);
+        return f;
+    }
+};
+
+bool PdfPageWriter::write(const QString &basePath)
+{
+    if (!m_valid)
+        return false;
+    const QString path = filePath(basePath);
+    const TargetSettings &s = m_source->settings();
+    double paperWidth = s.pageSize.width(), paperHeight = s.pageSize.height(); // um
+    for (const PaperSize &paper : s.papers) {
+        if (paper.selected) {
+            paperWidth = paper.width;
+            paperHeight = paper.height;
+            break;
+        }
+    }
+    const int dpi = std::max(1, s.resolution);
+    // The furniture is recorded on the raster page's own pixel grid, so every mark lands
+    // where the TIFF page has it.
+    const QSize pixels(static_cast<int>(dpi * paperWidth / 25.4 / 1000.0),
+                       static_cast<int>(dpi * paperHeight / 25.4 / 1000.0));
+    if (pixels.isEmpty())
+        return fail(QStringLiteral("Cannot write %1: the paper is empty").arg(path));
+    const int pages = s.numberOfPages;
+    if (pages < 1)
+        return fail(QStringLiteral("Cannot write %1: the target has no page").arg(path));
+
+    QByteArray bytes;
+    try {
+        PoDoFo::PdfError::EnableDebug(false);
+        Document d;
+        d.model = &m_model;
+        d.pageHeight = paperHeight * kPointsPerMicrometre;
+        d.pointsPerPixel = 72.0 / dpi;
+        d.painter.SetPrecision(5);
+
+        const std::string date = PdfDocumentDate();
+        PoDoFo::PdfDictionary &info = d.doc.GetInfo()->GetObject()->GetDictionary();
+        info.AddKey(PoDoFo::PdfName("CreationDate"), PoDoFo::PdfString(date));
+        info.AddKey(PoDoFo::PdfName("ModDate"), PoDoFo::PdfString(date));
+        // DeviceN and output intents: PDF 1.4 readers and later.
+        d.doc.SetPdfVersion(PoDoFo::ePdfVersion_1_4);
+        d.doc.GetInfo()->SetCreator(PoDoFo::PdfString("Quorvane Vantrel"));
+        const QByteArray title = s.targetName.toUtf8();
+        d.doc.GetInfo()->SetTitle(PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8 *>(title.constData())));
+
+        // Output intent: the suite's CMYK profile names the printing condition.
+        {
+            PoDoFo::PdfObject *profile = d.doc.GetObjects().CreateObject();
+            profile->GetDictionary().AddKey(PoDoFo::PdfName("N"), static_cast<PoDoFo::pdf_int64>(4));
+            profile->GetStream()->Set(reinterpret_cast<const char *>(EmbeddedProfiles::OutputCMYK()),
+                                      static_cast<PoDoFo::pdf_long>(EmbeddedProfiles::OutputCMYKSize()));
+            char description[256] = {};
+            cmsGetProfileInfoASCII(m_cmykProfile, cmsInfoDescription, "en", "US", description, sizeof description);
+            PoDoFo::PdfObject *intent = d.doc.GetObjects().CreateObject("OutputIntent");
+            PoDoFo::PdfDictionary &dict = intent->GetDictionary();
+            dict.AddKey(PoDoFo::PdfName("S"), PoDoFo::PdfName("GTS_PDFX"));
+            dict.AddKey(PoDoFo::PdfName("OutputConditionIdentifier"), PoDoFo::PdfString("Custom"));
+            dict.AddKey(PoDoFo::PdfName("OutputCondition"), PoDoFo::PdfString(description));
+            dict.AddKey(PoDoFo::PdfName("Info"), PoDoFo::PdfString(description));
+            dict.AddKey(PoDoFo::PdfName("DestOutputProfile"), profile->Reference());
+            PoDoFo::PdfArray intents;
+            intents.push_back(intent->Reference());
+            d.doc.GetCatalog()->GetDictionary().AddKey(PoDoFo::PdfName("OutputIntents"), intents);
+        }
+
+        if (m_model.kind == PdfColourModel::DeviceN) {
+            PoDoFo::PdfObject *function = d.doc.GetObjects().CreateObject();
+            PoDoFo::PdfArray domain, range;
+            for (std::size_t i = 0; i < m_model.inks.size(); ++i) {
+                domain.push_back(PoDoFo::PdfVariant(0.0));
+                domain.push_back(PoDoFo::PdfVariant(1.0));
+            }
+            for (int i = 0; i < 4; ++i) {
+                range.push_back(PoDoFo::PdfVariant(0.0));
+                range.push_back(PoDoFo::PdfVariant(1.0));
+            }
+            function->GetDictionary().AddKey(PoDoFo::PdfName("FunctionType"), static_cast<PoDoFo::pdf_int64>(4));
+            function->GetDictionary().AddKey(PoDoFo::PdfName("Domain"), domain);
+            function->GetDictionary().AddKey(PoDoFo::PdfName("Range"), range);
+            const std::string program = TintTransformProgram(m_model.alternates);
+            function->GetStream()->Set(program.c_str(), static_cast<PoDoFo::pdf_long>(program.size()));
+
+            PoDoFo::PdfArray names;
+            for (const std::string &ink : m_model.inks)
+                names.push_back(PoDoFo::PdfName(ink));
+            d.deviceN = d.doc.GetObjects().CreateObject(PoDoFo::PdfArray());
+            PoDoFo::PdfArray &space = d.deviceN->GetArray();
+            space.push_back(PoDoFo::PdfName("DeviceN"));
+            space.push_back(names);
+            space.push_back(PoDoFo::PdfName("DeviceCMYK"));
+            space.push_back(function->Reference());
+        }
+
+        const double pageWidthPt = paperWidth * kPointsPerMicrometre;
+        const RasterPatchLayout layout = ComputeRasterPatchLayout(s);
+        for (int k = 1; k <= pages; ++k) {
+            PageFurnitureRecorder recorder(pixels);
+            {
+                QPainter qp(&recorder);
+                m_source->paintGraphics(qp, pixels, k);
+            }
+            PoDoFo::PdfPage *page = d.doc.CreatePage(PoDoFo::PdfRect(0, 0, pageWidthPt, d.pageHeight));
+            if (d.deviceN)
+                page->AddResource(PoDoFo::PdfName("Inks"), d.deviceN->Reference(), PoDoFo::PdfName("ColorSpace"));
+            d.painter.SetPage(page);
+
+            for (const FurnitureItem &item : recorder.items()) {
+                switch (item.kind) {
+                case FurnitureItem::Fill:
+                    d.setColour(furnitureComponents(item.color), false);
+                    d.path(item.path);
+                    d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
+                    break;
+                case FurnitureItem::Stroke:
+                    d.setColour(furnitureComponents(item.color), true);
+                    d.painter.SetStrokeWidth(item.penWidth * d.pointsPerPixel);
+                    d.painter.SetLineCapStyle(item.cap == Qt::FlatCap    ? PoDoFo::ePdfLineCapStyle_Butt
+                                              : item.cap == Qt::RoundCap ? PoDoFo::ePdfLineCapStyle_Round
+                                                                         : PoDoFo::ePdfLineCapStyle_Square);
+                    d.painter.SetLineJoinStyle(item.join == Qt::MiterJoin  ? PoDoFo::ePdfLineJoinStyle_Miter
+                                               : item.join == Qt::RoundJoin ? PoDoFo::ePdfLineJoinStyle_Round
+                                                                            : PoDoFo::ePdfLineJoinStyle_Bevel);
+                    d.path(item.path);
+                    d.painter.Stroke();
+                    break;
+                case FurnitureItem::Text: {
+                    PoDoFo::PdfFont *font = d.font(item.font);
+                    if (!font)
+                        return fail(QStringLiteral("Cannot embed the font \"%1\" in %2").arg(item.font.family(), path));
+                    font->SetFontSize(static_cast<float>(item.pixelSize * d.pointsPerPixel));
+                    d.painter.SetFont(font);
+                    d.setColour(furnitureComponents(item.color), false);
+                    const QByteArray utf8 = item.text.toUtf8();
+                    d.painter.DrawText(d.x(item.baseline.x()), d.y(item.baseline.y()),
+                                       PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8 *>(utf8.constData())));
+                    break;
+                }
+                case FurnitureItem::Image: {
+                    const int w = item.image.width(), h = item.image.height();
+                    const int n = m_model.components();
+                    std::vector<char> samples(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)
+                                              * static_cast<std::size_t>(n));
+                    std::map<QRgb, std::vector<double>> cache;
+                    std::size_t o = 0;
+                    for (int yy = 0; yy < h; ++yy) {
+                        const uchar *line = item.image.constScanLine(yy);
+                        for (int xx = 0; xx < w; ++xx) {
+                            const QRgb key = qRgb(line[3 * xx], line[3 * xx + 1], line[3 * xx + 2]);
+                            auto it = cache.find(key);
+                            if (it == cache.end())
+                                it = cache.emplace(key, furnitureComponents(QColor(key))).first;
+                            for (double t : it->second)
+                                samples[o++] = static_cast<char>(static_cast<int>(std::lround(t * 255.0)));
+                        }
+                    }
+                    PoDoFo::PdfImage image(&d.doc);
+                    image.SetImageColorSpace(m_model.kind == PdfColourModel::RGB    ? PoDoFo::ePdfColorSpace_DeviceRGB
+                                             : m_model.kind == PdfColourModel::CMYK ? PoDoFo::ePdfColorSpace_DeviceCMYK
+                                                                                    : PoDoFo::ePdfColorSpace_DeviceGray);
+                    PoDoFo::PdfMemoryInputStream stream(samples.data(), static_cast<PoDoFo::pdf_long>(samples.size()));
+                    image.SetImageData(static_cast<unsigned>(w), static_cast<unsigned>(h), 8, &stream);
+                    if (d.deviceN)
+                        image.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName("ColorSpace"), d.deviceN->Reference());
+                    const QRectF r = item.target;
+                    d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), &image, r.width() * d.pointsPerPixel / w,
+                                        r.height() * d.pointsPerPixel / h);
+                    break;
+                }
+                }
+            }
+
+            // Patches, auto-positioning borders, separators and the frame on the raster
+            // page's pixel grid, so they sit where the TIFF page has them. A rectangle
+            // covers whole pixels: x1 .. x2 - 1, y1 .. y2 - 1.
+            auto rect = [&](int x1, int y1, int x2, int y2, const std::vector<double> &v) {
+                if (x2 <= x1 || y2 <= y1)
+                    return;
+                d.setColour(v, false);
+                d.painter.Rectangle(d.x(x1), d.y(y2), (x2 - x1) * d.pointsPerPixel, (y2 - y1) * d.pointsPerPixel);
+                d.painter.Fill();
+            };
+            for (int row = 0; row < s.patchesY; ++row) {
+                const RasterSpan &r = layout.rows[static_cast<std::size_t>(row)];
+                for (int col = 0; col < s.patchesX; ++col) {
+                    const RasterSpan &c = layout.columns[static_cast<std::size_t>(col)];
+                    const ReferenceFileSet *set = m_source->patchSet(k, col, row);
+                    // A border covers the patch's column cell and the half gaps around it;
+                    // the half gap below only where a patch follows in that column, as
+                    // the raster's gap rows look at the patch below them.
+                    // The ring never covers the patch itself, which an empty slot leaves white.
+                    if (s.autopositioningBorders && m_source->hasBorder(k, row, col)) {
+                        const int right = c.cell + c.size + c.gap, bottom = r.start + r.size;
+                        rect(c.cell, r.cell, right, r.start, m_model.black);
+                        rect(c.cell, r.start, c.start, bottom, m_model.black);
+                        rect(c.start + c.size, r.start, right, bottom, m_model.black);
+                        if (row + 1 < s.patchesY && m_source->patchExists(k, col, row + 1))
+                            rect(c.cell, bottom, right, bottom + (r.gap - r.gap / 2), m_model.black);
+                    }
+                    if (m_source->patchSeparator(k, col, row))
+                        rect(c.start + c.size, r.start, c.start + c.size + c.gap, r.start + r.size, m_model.black);
+                    if (set)
+                        rect(c.start, r.start, c.start + c.size, r.start + r.size, m_model.patchComponents(*set));
+                }
+            }
+            const int left = layout.ox, top = layout.oy, t = layout.frame;
+            const int right = left + layout.areaWidth, bottom = top + layout.areaHeight;
+            rect(left, top - t + 1, right + 1, top + 1, m_model.black);
+            rect(left, bottom - t + 1, right + 1, bottom + 1, m_model.black);
+            rect(left, top + 1, left + t, bottom - t + 1, m_model.black);
+            rect(right - t + 1, top + 1, right + 1, bottom - t + 1, m_model.black);
+            d.painter.FinishPage();
+        }
+
+        PoDoFo::PdfRefCountedBuffer buffer;
+        PoDoFo::PdfOutputDevice device(&buffer);
+        d.doc.Write(&device);
+        bytes = QByteArray(buffer.GetBuffer(), static_cast<int>(device.GetLength()));
+    } catch (const PoDoFo::PdfError &e) {
+        return fail(QStringLiteral("Cannot write %1: PoDoFo: %2").arg(path, podofoText(e)));
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    m_error.clear();
+    return true;
+}

@@ -1,0 +1,434 @@
+// PDF target files: the colour model and its tint transform, and whole files read back by
+// the tools print shops trust: Ghostscript's separation device (every patch's value on
+// every separation, the spot names), pdfinfo, qpdf --check and pdffonts; the layout
+// against the TIFF page of the same target at the same resolution.
+#include "WriterTestSupport.h"
+
+#include "PdfPageWriter.h"
+#include "TargetPatchGrid.h"
+#include "TiffWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+using namespace writertest;
+
+namespace {
+
+const auto *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new paintertest::QtEnvironment);
+
+bool pdfToolsAvailable()
+{
+    return toolAvailable("gs") && toolAvailable("pdfinfo") && toolAvailable("qpdf");
+}
+
+// An N-colour reference without CMYK, six named inks with display colours.
+std::unique_ptr<ReferenceFileData> sixInkReference(int count)
+{
+    auto data = std::make_unique<ReferenceFileData>();
+    data->extraChannelCount = 6;
+    const char *names[] = {"Light Cyan", "Light Magenta", "Cyan", "Magenta", "Yellow", "Black"};
+    const LabTriple labs[] = {{74, -24, -27}, {70, 36, -9}, {55, -37, -50}, {48, 74, -3}, {89, -5, 93}, {16, 0, 0}};
+    for (int i = 0; i < 6; ++i) {
+        data->channelNames[static_cast<std::size_t>(i)] = names[i];
+        data->channelLab[static_cast<std::size_t>(i)] = labs[i];
+    }
+    for (int i = 0; i < count; ++i) {
+        auto *set = new ReferenceFileSet(data.get(), i, false);
+        const int j = i + 1;
+        double v[12] = {};
+        for (int k = 0; k < 6; ++k)
+            v[k] = double((j * (7 + 6 * k)) % 101);
+        set->SetNColor(v);
+        data->AppendSet(set);
+    }
+    return data;
+}
+
+// One rendered separation of a page: 8-bit samples, 0 = no ink.
+struct Separation
+{
+    TiffImage image;
+    unsigned ink(int x, int y) const { return image.sample(x, y, 0); }
+};
+
+// Renders every page of `pdf` with Ghostscript's separation device at `dpi` into `dir`;
+// returns, per page, the separations by name. tiffsep stores ink amounts inverted
+// (255 = paper), which is undone here. Ghostscript's default fill adjustment paints every
+// pixel a shape touches; without it a pixel is painted when its centre is inside, so shapes
+// on the pixel grid keep their size.
+std::vector<std::map<std::string, Separation>> renderSeparations(const QString &pdf, int dpi, const QString &dir)
+{
+    int rc = 0;
+    const std::string out = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep -r" + std::to_string(dpi)
+                                    + " -sOutputFile=" + quoted(dir + "/p%d.tif") + " -c '0 0 .setfilladjust2' -f "
+                                    + quoted(pdf) + " 2>&1",
+                                &rc);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+    std::vector<std::map<std::string, Separation>> pages;
+    for (int page = 1;; ++page) {
+        const QString prefix = QStringLiteral("p%1(").arg(page);
+        const QStringList files = QDir(dir).entryList({prefix + "*).tif"}, QDir::Files);
+        if (files.isEmpty())
+            break;
+        std::map<std::string, Separation> seps;
+        for (const QString &f : files) {
+            const QString name = f.mid(prefix.size(), f.size() - prefix.size() - 5);
+            Separation s;
+            EXPECT_TRUE(readTiff(dir + "/" + f, s.image)) << f.toStdString();
+            for (uint8_t &v : s.image.data)
+                v = static_cast<uint8_t>(255 - v);
+            seps[name.toStdString()] = std::move(s);
+        }
+        pages.push_back(std::move(seps));
+    }
+    return pages;
+}
+
+void expectToolsAccept(const QString &pdf, int pages)
+{
+    int rc = 0;
+    const std::string info = run("pdfinfo " + quoted(pdf) + " 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << info;
+    const std::size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+    const std::string check = run("qpdf --check " + quoted(pdf) + " 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << check;
+    EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
+    if (toolAvailable("pdffonts")) {
+        const std::string fonts = run("pdffonts " + quoted(pdf) + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << fonts;
+        // Every font line ends in "emb sub uni object ID": the emb column must say yes.
+        std::istringstream lines(fonts);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            if (line.size() < 60 || line.rfind("name", 0) == 0 || line.rfind("----", 0) == 0)
+                continue;
+            ++count;
+            EXPECT_NE(line.find(" yes "), std::string::npos) << "font not embedded: " << line;
+        }
+    }
+}
+
+TEST(PdfColourModel, TintTransformSumsAndClips)
+{
+    // Two inks: the program must leave exactly C M Y K = min(1, sum t_i a_i).
+    const std::string p = TintTransformProgram({{0.5, 0, 0, 0.25}, {0.75, 0, 1, 0}});
+    EXPECT_EQ(p,
+              "{ 0 2 index 0.5 mul add 1 index 0.75 mul add dup 1 gt { pop 1 } if"
+              " 0 dup 1 gt { pop 1 } if"
+              " 0 3 index 1 mul add dup 1 gt { pop 1 } if"
+              " 0 5 index 0.25 mul add dup 1 gt { pop 1 } if"
+              " 6 4 roll pop pop }");
+}
+
+TEST(PdfColourModel, InksNamedAsInTheReference)
+{
+    auto spots = cmykSpotReference(2, 4);
+    auto six = sixInkReference(4);
+    auto rgb = rgbSetsReference(4);
+    auto plain = cmykSpotReference(0, 4);
+    SyntheticPage spotPage(*spots, 2, 2, 72);
+    PdfPageWriter spotWriter(spotPage);
+    ASSERT_TRUE(spotWriter.isValid()) << spotWriter.errorString().toStdString();
+    const PdfColourModel &m = spotWriter.colourModel();
+    EXPECT_EQ(m.kind, PdfColourModel::DeviceN);
+    EXPECT_EQ(m.inks, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"}));
+    // Process inks are their own alternates; a spot's alternate is its display colour in CMYK.
+    EXPECT_EQ(m.alternates[2], (std::array<double, 4>{0, 0, 1, 0}));
+    EXPECT_GT(m.alternates[4][1] + m.alternates[4][2], 0.5) << "orange needs magenta and yellow";
+    EXPECT_EQ(m.black, (std::vector<double>{0, 0, 0, 1, 0, 0}));
+
+    SyntheticPage sixPage(*six, 2, 2, 72);
+    PdfPageWriter sixWriter(sixPage);
+    ASSERT_TRUE(sixWriter.isValid()) << sixWriter.errorString().toStdString();
+    EXPECT_EQ(sixWriter.colourModel().inks.front(), "Light Cyan");
+    EXPECT_EQ(sixWriter.colourModel().components(), 6);
+
+    SyntheticPage rgbPage(*rgb, 2, 2, 72);
+    EXPECT_EQ(PdfPageWriter(rgbPage).colourModel().kind, PdfColourModel::RGB);
+    SyntheticPage plainPage(*plain, 2, 2, 72);
+    EXPECT_EQ(PdfPageWriter(plainPage).colourModel().kind, PdfColourModel::CMYK);
+}
+
+TEST(PdfColourModel, RefusesInksItCannotName)
+{
+    struct Case
+    {
+        const char *first, *second, *expected;
+    } cases[] = {{"Orange", "", "has no name"}, {"Orange", "Orange", "used twice"}, {"Cyan", "Green", "used twice"},
+                 {"None", "Green", "reserves"}};
+    for (const Case &c : cases) {
+        auto ref = cmykSpotReference(2, 4);
+        ref->channelNames[0] = std::string(c.first);
+        ref->channelNames[1] = std::string(c.second);
+        SyntheticPage page(*ref, 2, 2, 72);
+        PdfPageWriter writer(page);
+        EXPECT_FALSE(writer.isValid()) << c.first << "/" << c.second;
+        EXPECT_TRUE(writer.errorString().contains(c.expected)) << writer.errorString().toStdString();
+        QTemporaryDir dir;
+        EXPECT_FALSE(writer.write(dir.filePath("bad")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.pdf")));
+    }
+}
+
+TEST(PdfPageWriter, UncreatableFileStopsCleanly)
+{
+    auto ref = cmykSpotReference(0, 4);
+    SyntheticPage page(*ref, 2, 2, 72);
+    PdfPageWriter writer(page);
+    QTemporaryDir dir;
+    const QString base = dir.filePath("missing/folder/target");
+    EXPECT_FALSE(writer.write(base));
+    EXPECT_TRUE(writer.errorString().contains("missing/folder/target.pdf")) << writer.errorString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(base + ".pdf"));
+}
+
+TEST(PdfPageWriter, SourceDateEpochMakesSavesIdentical)
+{
+    auto ref = cmykSpotReference(2, 12);
+    SyntheticPage page(*ref, 4, 3, 72);
+    PdfPageWriter writer(page);
+    QTemporaryDir dir;
+    qputenv("SOURCE_DATE_EPOCH", "1741597200"); // 2025-03-10 09:00:00 UTC
+    ASSERT_TRUE(writer.write(dir.filePath("a"))) << writer.errorString().toStdString();
+    ASSERT_TRUE(writer.write(dir.filePath("b"))) << writer.errorString().toStdString();
+    qunsetenv("SOURCE_DATE_EPOCH");
+    QFile a(dir.filePath("a.pdf")), b(dir.filePath("b.pdf"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytesA = a.readAll();
+    EXPECT_EQ(bytesA, b.readAll());
+    EXPECT_TRUE(bytesA.contains("D:20250310090000Z")) << "dates come from SOURCE_DATE_EPOCH";
+}
+
+struct KindCase
+{
+    const char *name;
+    int kind; // 0 RGB, 1 CMYK, 2 CMYK + 2 spots, 3 six inks
+};
+
+class PdfKinds : public ::testing::TestWithParam<KindCase>
+{
+};
+
+// Every patch centre carries the set's device values on every separation (RGB pages: in
+// the RGB raster), the spot separations carry the reference's names.
+TEST_P(PdfKinds, SeparationsCarryTheDeviceValues)
+{
+    if (!pdfToolsAvailable())
+        GTEST_SKIP() << "Ghostscript, pdfinfo or qpdf missing";
+    const KindCase k = GetParam();
+    const int perPage = 24;
+    std::unique_ptr<ReferenceFileData> ref = k.kind == 0   ? rgbSetsReference(perPage)
+                                             : k.kind == 1 ? cmykSpotReference(0, perPage)
+                                             : k.kind == 2 ? cmykSpotReference(2, perPage)
+                                                           : sixInkReference(perPage);
+    const int dpi = 100;
+    SyntheticPage page(*ref, 6, 4, dpi);
+    PdfPageWriter writer(page);
+    ASSERT_TRUE(writer.isValid()) << writer.errorString().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(writer.write(dir.filePath(k.name))) << writer.errorString().toStdString();
+    const QString pdf = dir.filePath(QString(k.name) + ".pdf");
+    expectToolsAccept(pdf, 1);
+
+    if (k.kind == 0) {
+        // DeviceRGB stays RGB in an RGB raster.
+        int rc = 0;
+        const QString tif = dir.filePath("rgb.tif");
+        const std::string out = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiff24nc -r100 -sOutputFile=" + quoted(tif)
+                                        + " " + quoted(pdf) + " 2>&1",
+                                    &rc);
+        ASSERT_EQ(rc, 0) << out;
+        TiffImage img;
+        ASSERT_TRUE(readTiff(tif, img));
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 6; ++col) {
+                const ReferenceFileSet &set = *ref->GetSet(row * 6 + col);
+                const QPoint c = patchCentre(page.s, col, row);
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_NEAR(int(img.sample(c.x(), c.y(), ch)), int(set.GetColors8Bit()[ch]), 1)
+                        << "col " << col << " row " << row << " channel " << ch;
+            }
+        return;
+    }
+
+    const auto pages = renderSeparations(pdf, dpi, dir.path());
+    ASSERT_EQ(pages.size(), 1u);
+    const auto &seps = pages[0];
+    // The reference's own names, in channel order.
+    std::vector<std::string> inks{"Cyan", "Magenta", "Yellow", "Black"};
+    if (k.kind == 2)
+        inks = {"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"};
+    else if (k.kind == 3)
+        inks = {"Light Cyan", "Light Magenta", "Cyan", "Magenta", "Yellow", "Black"};
+    for (const std::string &ink : inks)
+        ASSERT_TRUE(seps.count(ink)) << "no separation " << ink;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 6; ++col) {
+            const ReferenceFileSet &set = *ref->GetSet(row * 6 + col);
+            const QPoint c = patchCentre(page.s, col, row);
+            for (std::size_t ch = 0; ch < inks.size(); ++ch)
+                EXPECT_NEAR(int(seps.at(inks[ch]).ink(c.x(), c.y())), int(set.GetColors8Bit()[ch]), 1)
+                    << k.name << " col " << col << " row " << row << " ink " << inks[ch];
+        }
+    if (k.kind == 2) {
+        // The furniture's black bar is black ink alone; its gray bar has no spot ink.
+        const QSize size(1169, 826);
+        const QPoint black = SyntheticPage::blackBar(size).center();
+        const QPoint gray = SyntheticPage::grayBar(size).center();
+        EXPECT_EQ(seps.at("Black").ink(black.x(), black.y()), 255u);
+        EXPECT_EQ(seps.at("Cyan").ink(black.x(), black.y()), 0u);
+        EXPECT_EQ(seps.at("Orange").ink(gray.x(), gray.y()), 0u);
+        EXPECT_GT(seps.at("Black").ink(gray.x(), gray.y()) + seps.at("Cyan").ink(gray.x(), gray.y()), 20u);
+    }
+}
+
+// Walks from `from` in steps of `step` while `same` holds; returns the last position that did.
+template <class Same> QPoint edge(QPoint from, QPoint step, int limit, Same same)
+{
+    QPoint p = from;
+    for (int i = 0; i < limit && same(p + step); ++i)
+        p += step;
+    return p;
+}
+
+// The page painter end to end, two pages with borders and separators: every patch of the
+// PDF sits where the TIFF page of the same target has it (each edge within one pixel at
+// the same resolution), carries the set's values on every separation, and the black
+// furniture covers the same pixels.
+TEST(PdfPageWriter, TargetPageMatchesTheTiffLayout)
+{
+    if (!pdfToolsAvailable())
+        GTEST_SKIP() << "Ghostscript, pdfinfo or qpdf missing";
+    const int dpi = 100;
+    TargetSettings settings;
+    settings.resolution = dpi;
+    settings.patchesX = 12;
+    settings.patchesY = 8;
+    settings.numberOfPages = 2;
+    settings.patchCount = 2 * 12 * 8 - 7;
+    settings.blackWhiteSeparators = true;
+    settings.autopositioningBorders = true;
+    settings.useCMYK = false;
+    settings.useNColor = true;
+    settings.useRGB = false;
+    for (PaperSize &p : settings.papers)
+        p.selected = p.name == QStringLiteral("A4");
+    auto ref = cmykSpotReference(2, settings.patchCount);
+    TargetPage page(nullptr, &settings);
+    page.resize(600, 424);
+    page.setupPatches(ref.get(), TargetPage::RowByRow);
+    ASSERT_NE(page.grid(), nullptr);
+
+    QTemporaryDir dir;
+    qputenv("SOURCE_DATE_EPOCH", "1741597200"); // the same "Created:" text on both
+    TiffWriter tiffWriter(&page, false);
+    ASSERT_TRUE(tiffWriter.isValid()) << tiffWriter.errorString().toStdString();
+    for (int k = 1; k <= 2; ++k)
+        ASSERT_TRUE(tiffWriter.writePage(dir.filePath("t"), k)) << tiffWriter.errorString().toStdString();
+    PdfPageWriter pdfWriter(&page);
+    ASSERT_TRUE(pdfWriter.isValid()) << pdfWriter.errorString().toStdString();
+    const bool written = pdfWriter.write(dir.filePath("t"));
+    qunsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_TRUE(written) << pdfWriter.errorString().toStdString();
+    const QString pdf = dir.filePath("t.pdf");
+    expectToolsAccept(pdf, 2);
+
+    const QString sepDir = dir.filePath("seps");
+    ASSERT_TRUE(QDir().mkpath(sepDir));
+    const auto pages = renderSeparations(pdf, dpi, sepDir);
+    ASSERT_EQ(pages.size(), 2u);
+    const std::vector<std::string> inks{"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"};
+    int patches = 0;
+    for (int k = 1; k <= 2; ++k) {
+        TiffImage tiff;
+        ASSERT_TRUE(readTiff(dir.filePath(QStringLiteral("t_P%1.tiff").arg(k)), tiff));
+        const auto &seps = pages[static_cast<std::size_t>(k - 1)];
+        for (const std::string &ink : inks)
+            ASSERT_TRUE(seps.count(ink)) << "page " << k << " has no separation " << ink;
+        // Ghostscript rounds the page's size in pixels, the TIFF truncates it.
+        ASSERT_NEAR(double(seps.at("Cyan").image.width), double(tiff.width), 1.0);
+        ASSERT_NEAR(double(seps.at("Cyan").image.height), double(tiff.height), 1.0);
+        auto tiffPixel = [&](QPoint p) {
+            std::vector<unsigned> v;
+            for (int ch = 0; ch < 6; ++ch)
+                v.push_back(tiff.sample(p.x(), p.y(), ch));
+            return v;
+        };
+        auto pdfPixel = [&](QPoint p) {
+            std::vector<unsigned> v;
+            for (const std::string &ink : inks)
+                v.push_back(seps.at(ink).ink(p.x(), p.y()));
+            return v;
+        };
+        const QRect inside(0, 0, static_cast<int>(tiff.width), static_cast<int>(tiff.height));
+        for (int row = 0; row < settings.patchesY; ++row)
+            for (int col = 0; col < settings.patchesX; ++col) {
+                const TargetPatch *patch = page.grid()->patchAt(col, row, k);
+                if (!patch || !patch->set)
+                    continue;
+                ++patches;
+                const QPoint c = patchCentre(settings, col, row);
+                const std::vector<unsigned> tiffCentre = tiffPixel(c), pdfCentre = pdfPixel(c);
+                for (std::size_t ch = 0; ch < inks.size(); ++ch)
+                    ASSERT_NEAR(int(pdfCentre[ch]), int(patch->set->GetColors8Bit()[ch]), 1)
+                        << "page " << k << " col " << col << " row " << row << " ink " << inks[ch];
+                for (const QPoint step : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+                    const QPoint t = edge(c, step, 200, [&](QPoint p) { return inside.contains(p) && tiffPixel(p) == tiffCentre; });
+                    const QPoint d = edge(c, step, 200, [&](QPoint p) { return inside.contains(p) && pdfPixel(p) == pdfCentre; });
+                    EXPECT_LE((t - d).manhattanLength(), 1)
+                        << "page " << k << " col " << col << " row " << row << " edge (" << step.x() << "," << step.y()
+                        << "): TIFF " << t.x() << "," << t.y() << " PDF " << d.x() << "," << d.y();
+                }
+            }
+        // Black furniture (marks, frame, borders, separators, texts) on the same pixels,
+        // give or take one: every black pixel of one page has a black neighbour (or itself)
+        // on the other. Text edges differ by antialiasing; the page outline half off the
+        // paper is left out (the 2 pixels at the paper's edge).
+        const Separation &pdfBlack = seps.at("Black");
+        auto tiffBlack = [&](int x, int y) { return tiff.sample(x, y, 3) >= 128; };
+        // Antialiased text edges of the raster page are gray: some ink on any channel.
+        auto tiffInked = [&](int x, int y) {
+            return tiff.sample(x, y, 3) >= 48 || tiff.sample(x, y, 0) + tiff.sample(x, y, 1) + tiff.sample(x, y, 2) >= 96;
+        };
+        auto pdfIsBlack = [&](int x, int y) { return pdfBlack.ink(x, y) >= 128; };
+        auto near = [](auto isBlack, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (isBlack(x + dx, y + dy))
+                        return true;
+            return false;
+        };
+        int unmatched = 0, black = 0;
+        for (int y = 2; y < int(tiff.height) - 2; ++y)
+            for (int x = 2; x < int(tiff.width) - 2; ++x) {
+                const bool inTiff = tiffBlack(x, y), inPdf = pdfIsBlack(x, y);
+                black += inTiff;
+                if ((inTiff && !near(pdfIsBlack, x, y)) || (inPdf && !near(tiffInked, x, y)))
+                    ++unmatched;
+            }
+        EXPECT_GT(black, 10000) << "page " << k;
+        // What stays apart is glyph outlines: hinted, antialiased raster text against
+        // Ghostscript's outline fill (about 1.4 % here). A missing mark, bar or text line
+        // is thousands of pixels.
+        EXPECT_LT(unmatched, black / 50) << "page " << k << ": " << unmatched << " of " << black;
+    }
+    EXPECT_EQ(patches, settings.patchCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, PdfKinds,
+                         ::testing::Values(KindCase{"rgb", 0}, KindCase{"cmyk", 1}, KindCase{"cmyk_2spots", 2},
+                                           KindCase{"six_inks", 3}),
+                         [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
+
+} // namespace
