@@ -1,5 +1,6 @@
 # Saves the sample DOC target again with Tessaro's batch mode and compares its reference
-# (without the CREATED line) and its target definition with the copies in target/.
+# (without the CREATED line) and its target definition (without the screen zoom) with the
+# copies in target/.
 #   TESSARO  the program;  SOURCE  the repository;  WORK  scratch folder
 cmake_minimum_required(VERSION 3.25)
 set(name DOC_Target_Strip54)
@@ -21,8 +22,11 @@ without_created(${SOURCE}/samples/target/${name}.ref committed)
 if(NOT made STREQUAL committed)
   message(FATAL_ERROR "Tessaro saves ${name}.ref differently from samples/target/${name}.ref")
 endif()
-file(READ ${WORK}/DOC/Targets/${name}.xml made)
-file(READ ${SOURCE}/samples/target/${name}.xml committed)
+# The screen zoom of the window (scaleFactor) is no part of the printed target.
+file(STRINGS ${WORK}/DOC/Targets/${name}.xml made)
+list(FILTER made EXCLUDE REGEX "<scaleFactor>")
+file(STRINGS ${SOURCE}/samples/target/${name}.xml committed)
+list(FILTER committed EXCLUDE REGEX "<scaleFactor>")
 if(NOT made STREQUAL committed)
   message(FATAL_ERROR "Tessaro saves ${name}.xml differently from samples/target/${name}.xml")
 endif()
