@@ -4,6 +4,7 @@
 // without losing what was saved, the headless answerer of batch runs, and the main
 // window's save button. Every test runs on a fresh documents folder with a fixed clock.
 #include "MainWindowTestSupport.h"
+#include "PlacementTestSupport.h"
 
 #include "ReferenceFileData.h"
 #include "SuiteEnvironment.h"
@@ -165,7 +166,7 @@ void TestSaveFlow::prepare(const QString &fixture, int columns, int rows, const 
     page = std::make_unique<TargetPage>(nullptr, settings.get());
     page->resize(594, 420);
     page->scaleToSize(594, 420);
-    page->setupPatches(reference.get(), 1);
+    placeSets(*page, reference.get(), 1);
 }
 
 TargetSaveInputs TestSaveFlow::inputs(bool doc, bool dcs) const
@@ -339,7 +340,7 @@ void TestSaveFlow::referenceHeaderAndFlags()
     // Reversed print order, as flipping both ways gives: the file follows it.
     settings->invertHorizontal = true;
     settings->rowByRow = false;
-    page->setupPatches(reference.get(), TargetPage::ColumnByColumn | TargetPage::MirrorLeftRight);
+    placeSets(*page, reference.get(), TargetPage::ColumnByColumn | TargetPage::MirrorLeftRight);
     const std::vector<int32_t> order = reference->printOrder;
     QCOMPARE(save(script, inputs()), TargetSaver::Saved);
 
