@@ -155,3 +155,41 @@ void PatchSettingsEdit::apply(TargetSettings &s) const
     s.patchMarginX = toMicrometres(columnSeparator.value());
     s.patchMarginY = toMicrometres(rowSeparator.value());
 }
+
+PatchCountEdit::PatchCountEdit(const TargetSettings &s)
+    : m_patchCount(s.patchCount)
+{
+    // Minimum first: a page without room for one patch gives 0 .. 0.
+    for (SpinValue *spin : {&columns, &rows})
+        spin->setMinimum(1);
+    columns.setMaximum(TargetLimits::maxPatchColumns(s));
+    rows.setMaximum(TargetLimits::maxPatchRows(s));
+    columns.setValue(s.patchesX);
+    rows.setValue(s.patchesY);
+}
+
+void PatchCountEdit::setColumns(int count)
+{
+    const double before = columns.value();
+    columns.setValue(count);
+    if (columns.value() != before)
+        rows.setValue(TargetLimits::loweredPartner(static_cast<int>(columns.value()), static_cast<int>(rows.value()),
+                                                   m_patchCount));
+}
+
+void PatchCountEdit::setRows(int count)
+{
+    const double before = rows.value();
+    rows.setValue(count);
+    if (rows.value() != before)
+        columns.setValue(TargetLimits::loweredPartner(static_cast<int>(rows.value()), static_cast<int>(columns.value()),
+                                                      m_patchCount));
+}
+
+void PatchCountEdit::accept(TargetSettings &s) const
+{
+    s.desiredPatchesX = static_cast<int>(columns.value());
+    s.desiredPatchesY = static_cast<int>(rows.value());
+    s.patchesX = s.desiredPatchesX;
+    s.patchesY = s.desiredPatchesY;
+}

@@ -96,3 +96,23 @@ public:
     // The dialog's apply: no wished counts; the base patch size and separators in um.
     void apply(TargetSettings &settings) const;
 };
+
+// The patch count dialog's values and rule without the dialog: wished columns and rows,
+// each within 1 .. the most a page holds.
+class PatchCountEdit
+{
+public:
+    explicit PatchCountEdit(const TargetSettings &settings);
+
+    SpinValue columns{0};
+    SpinValue rows{0};
+
+    // As the dialog's spins do: a changed count may lower the other one.
+    void setColumns(int count);
+    void setRows(int count);
+    // The dialog's OK: the counts become the wishes and the grid's counts.
+    void accept(TargetSettings &settings) const;
+
+private:
+    int m_patchCount = 0;
+};

@@ -44,6 +44,13 @@ TargetSession::TargetSession(const SuiteEnvironment &environment)
 
 TargetSession::~TargetSession() = default;
 
+void TargetSession::start()
+{
+    restoreUserSettings();
+    applyMode();
+    selectInstrument(m_instrument);
+}
+
 void TargetSession::restoreUserSettings()
 {
     UserSettingsFile::restore(m_settings, m_environment);
@@ -65,6 +72,17 @@ void TargetSession::setEasyMode(bool easy)
 {
     m_easyMode = easy;
     m_settings.advancedMode = !easy;
+}
+
+QString TargetSession::modeQuestionTitle()
+{
+    return tr("Unsaved changes");
+}
+
+QString TargetSession::easyModeQuestionText()
+{
+    return tr("If you switch from Advanced to Easy mode, the Custom settings will be lost!\nWould you like to "
+              "continue and loose all these changes?");
 }
 
 QList<ComboEntry> TargetSession::instrumentEntries() const

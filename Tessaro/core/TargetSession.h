@@ -102,6 +102,10 @@ public:
     const PaperCatalogue &papers() const { return m_papers; }
     const SuiteEnvironment &environment() const { return m_environment; }
 
+    // The start of the window: the user settings restored, the mode applied and the
+    // instrument's defaults taken.
+    void start();
+
     // User settings of the application data folder: restore picks the instrument (Custom
     // switches to Advanced mode and enables the aperture boxes), fills the paper list and
     // recomputes the minimum patch size.
@@ -116,6 +120,9 @@ public:
     // again and, in Easy mode, no Custom instrument (the entry before it takes its
     // place); then the instrument's defaults once more.
     void applyMode();
+    // The question before Advanced mode is left for Easy mode.
+    static QString modeQuestionTitle();
+    static QString easyModeQuestionText();
 
     // Instrument: its defaults (option states, papers), then a refresh. Returns the states
     // of the option boxes, kept as instrumentControls().

@@ -261,11 +261,9 @@ void Tessaro::updateRefereceWithChannels()
 void Tessaro::toggleMode()
 {
     if (ui.radioButtonEasy->isChecked()) {
-        const QMessageBox::StandardButton answer = interaction->question(
-            this, QMessageBox::Warning, tr("Unsaved changes"),
-            tr("If you switch from Advanced to Easy mode, the Custom settings will be lost!\nWould you like to "
-               "continue and loose all these changes?"),
-            QMessageBox::Yes | QMessageBox::No);
+        const QMessageBox::StandardButton answer =
+            interaction->question(this, QMessageBox::Warning, TargetSession::modeQuestionTitle(),
+                                  TargetSession::easyModeQuestionText(), QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             // Back to the mode the window is in.
             (isEasyMode() ? ui.radioButtonEasy : ui.radioButtonAdvanced)->setChecked(true);
