@@ -140,7 +140,10 @@ void addOptions(QCommandLineParser &parser)
         tr("text"));
     add(opt::targetVersion, tr("Target version, at most %1 characters.").arg(kVersionLength), tr("text"));
     add(opt::printerMedia, tr("Printer / media text, at most %1 characters.").arg(kPrinterMediaLength), tr("text"));
-    add(opt::dpi, tr("Resolution of the page files, %1..%2 dpi. Default: 300.").arg(TargetLimits::kMinDpi).arg(TargetLimits::kMaxDpi),
+    add(opt::dpi,
+        tr("Resolution of the page files, %1..%2 dpi. Default: 300.")
+            .arg(TargetLimits::kMinDpi)
+            .arg(TargetLimits::kMaxDpi),
         tr("n"));
     add(opt::format,
         tr("Page files: tiff (8 bit), tiff16 (16 bit) or dcs (DCS 2.0 EPS). Default: tiff, or dcs for "
@@ -428,8 +431,8 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
 
     if (o.paperWidth > 0) {
         // As "New Paper" adds it; a paper already in the list is simply chosen below.
-        PaperCatalogue::addPaper(settings, PaperSize(*o.paperName, o.paperWidth * 1000, o.paperHeight * 1000, 0.0,
-                                                     0.0, 0.0, 0.0, false));
+        PaperCatalogue::addPaper(
+            settings, PaperSize(*o.paperName, o.paperWidth * 1000, o.paperHeight * 1000, 0.0, 0.0, 0.0, 0.0, false));
         papers.fillCombo();
         m_session.refresh();
     }
@@ -439,7 +442,8 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
     for (int i = 0; i < settings.papers.size() && i < texts.size() && index < 0; ++i) {
         const PaperSize &paper = settings.papers[i];
         if (o.paperWidth > 0) {
-            if (paper.name == *o.paperName && paper.width == o.paperWidth * 1000 && paper.height == o.paperHeight * 1000)
+            if (paper.name == *o.paperName && paper.width == o.paperWidth * 1000 &&
+                paper.height == o.paperHeight * 1000)
                 index = i;
         } else if (paper.name.compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0 ||
                    texts[i].compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0) {
@@ -681,7 +685,10 @@ void BatchDriver::printFindings()
 {
     const QList<ValidationFinding> &findings = m_session.findings();
     const ValidationCounts counts = m_session.counts();
-    m_io.line(tr("Validation: %1 error(s), %2 warning(s), %3 info(s)").arg(counts.errors).arg(counts.warnings).arg(counts.infos));
+    m_io.line(tr("Validation: %1 error(s), %2 warning(s), %3 info(s)")
+                  .arg(counts.errors)
+                  .arg(counts.warnings)
+                  .arg(counts.infos));
     for (const ValidationFinding &finding : findings) {
         QString kind;
         switch (finding.kind) {
@@ -713,9 +720,8 @@ int BatchDriver::save(const BatchOptions &o)
         return BatchMode::ExitFailed;
     }
 
-    const QStringList files = result.pagePaths +
-                              QStringList{result.referencePath, result.previewPath, result.definitionPath,
-                                          result.archivePath};
+    const QStringList files = result.pagePaths + QStringList{result.referencePath, result.previewPath,
+                                                             result.definitionPath, result.archivePath};
     m_io.line(tr("Files written:"));
     bool complete = true;
     for (const QString &file : files) {

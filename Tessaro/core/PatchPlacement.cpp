@@ -50,9 +50,9 @@ PatchPlacement PatchPlacement::compute(const TargetSettings &settings, Reference
     const bool mirrorY = (flags & MirrorTopBottom) != 0;
     p.m_placed.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        ReferenceFileSet *set = byLayout
-            ? reference.GetFileSetByFormat(true, static_cast<unsigned int>(i), kHorizontalLayout)
-            : reference.GetSet(i);
+        ReferenceFileSet *set =
+            byLayout ? reference.GetFileSetByFormat(true, static_cast<unsigned int>(i), kHorizontalLayout)
+                     : reference.GetSet(i);
         long col, row;
         if (byColumn) {
             col = (i % perPage) / rows;

@@ -29,7 +29,7 @@ struct PlacedSet
     int index = 0;                   // i: the set's rank in the placing order
     ReferenceFileSet *set = nullptr; // null when the reference has no set there (not owned)
     int col = 0;
-    int row = 0;                     // counted over all pages
+    int row = 0; // counted over all pages
 };
 
 class PatchPlacement

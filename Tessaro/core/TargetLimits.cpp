@@ -156,8 +156,7 @@ void PatchSettingsEdit::apply(TargetSettings &s) const
     s.patchMarginY = toMicrometres(rowSeparator.value());
 }
 
-PatchCountEdit::PatchCountEdit(const TargetSettings &s)
-    : m_patchCount(s.patchCount)
+PatchCountEdit::PatchCountEdit(const TargetSettings &s) : m_patchCount(s.patchCount)
 {
     // Minimum first: a page without room for one patch gives 0 .. 0.
     for (SpinValue *spin : {&columns, &rows})

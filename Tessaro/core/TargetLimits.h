@@ -27,10 +27,10 @@ constexpr int kMaxDpi = 5000;
 
 // Patch settings: the sliders count um up to kPatchSliderMax; the separator spins stop at
 // kSeparatorSpinMax mm, and at least kBorderSeparatorMin mm with recognition borders.
-constexpr int kPatchSliderMax = 30000;            // um
-constexpr double kSeparatorSpinMax = 30000;       // mm
-constexpr double kBorderSeparatorMin = 0.2;       // mm
-constexpr double kMinPatchMillimetres = 0.01;     // mm
+constexpr int kPatchSliderMax = 30000;        // um
+constexpr double kSeparatorSpinMax = 30000;   // mm
+constexpr double kBorderSeparatorMin = 0.2;   // mm
+constexpr double kMinPatchMillimetres = 0.01; // mm
 
 // Cells of `step` um in `length` um, truncated; 0 when not even one fits.
 int maxCells(double length, double step);

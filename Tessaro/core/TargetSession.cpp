@@ -37,10 +37,8 @@ QString millimetrePair(double x, double y)
 
 } // namespace
 
-TargetSession::TargetSession(const SuiteEnvironment &environment)
-    : m_environment(environment)
-{
-}
+TargetSession::TargetSession(const SuiteEnvironment &environment) : m_environment(environment)
+{}
 
 TargetSession::~TargetSession() = default;
 
@@ -159,13 +157,10 @@ QString TargetSession::loadErrorTitle()
 QString TargetSession::loadErrorText(LoadStatus status)
 {
     switch (status) {
-    case LoadStatus::Unreadable:
-        return tr("Failed to load reference file.\nWrong file format.");
-    case LoadStatus::NoColourValues:
-        return tr("The selected reference file contains no RGB, CMYK or N-color values.");
+    case LoadStatus::Unreadable: return tr("Failed to load reference file.\nWrong file format.");
+    case LoadStatus::NoColourValues: return tr("The selected reference file contains no RGB, CMYK or N-color values.");
     case LoadStatus::Loaded:
-    case LoadStatus::Cancelled:
-        break;
+    case LoadStatus::Cancelled: break;
     }
     return QString();
 }

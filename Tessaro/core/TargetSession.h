@@ -62,8 +62,8 @@ struct TargetSaveResult
     };
 
     Status status = Failed;
-    QStringList errors;      // what could not be written, one line each
-    QString targetsFolder;   // paths of the files, as far as they were known
+    QStringList errors;    // what could not be written, one line each
+    QString targetsFolder; // paths of the files, as far as they were known
     QStringList pagePaths;
     QString referencePath;
     QString previewPath;

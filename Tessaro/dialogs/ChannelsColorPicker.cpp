@@ -80,7 +80,8 @@ void ChannelsColorPicker::prepareRows()
     for (ColorPickerItem *row : std::as_const(items)) {
         if (itemsLayout->indexOf(row) < 0)
             itemsLayout->addWidget(row);
-        connect(this, &ChannelsColorPicker::SaveSelectedColors, row, &ColorPickerItem::SaveLabValues, Qt::UniqueConnection);
+        connect(this, &ChannelsColorPicker::SaveSelectedColors, row, &ColorPickerItem::SaveLabValues,
+                Qt::UniqueConnection);
     }
 }
 

@@ -13,8 +13,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-
-
 PatchCountXYDlg::PatchCountXYDlg(TargetSettings *settings, QWidget *parent)
     : QDialog(parent), settings(settings)
 {

@@ -11,9 +11,9 @@ class SplitInteraction : public UserInteraction
 {
 public:
     SplitInteraction(bool overwrite, QIODevice *messages, QIODevice *errors)
-        : m_messages(overwrite, messages), m_errors(overwrite, errors)
-    {
-    }
+        : m_messages(overwrite, messages),
+          m_errors(overwrite, errors)
+    {}
 
     int message(QWidget *parent, const MessageRequest &request) override
     {
@@ -42,8 +42,7 @@ struct HeadlessTargetWriter::Private
 
 HeadlessTargetWriter::HeadlessTargetWriter(bool overwrite, QIODevice *messages, QIODevice *errors)
     : d(std::make_unique<Private>(overwrite, messages, errors))
-{
-}
+{}
 
 HeadlessTargetWriter::~HeadlessTargetWriter() = default;
 

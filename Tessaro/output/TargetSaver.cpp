@@ -52,8 +52,7 @@ QString native(const QString &path)
 } // namespace
 
 TargetSaver::TargetSaver(TargetSettings &settings, ReferenceFileData *reference, TargetPage *page,
-                         const SuiteEnvironment &environment, UserInteraction &interaction,
-                         QWidget *dialogParent)
+                         const SuiteEnvironment &environment, UserInteraction &interaction, QWidget *dialogParent)
     : m_settingsRecord(&settings),
       m_reference(reference),
       m_page(page),
@@ -70,8 +69,7 @@ TargetSaver::TargetSaver(TargetPage *page, UserInteraction &interaction, QWidget
       m_environmentOf(nullptr),
       m_interaction(interaction),
       m_parent(dialogParent)
-{
-}
+{}
 
 TargetSaveResult TargetSaver::write(TargetSession &session, const TargetSaveRequest &request)
 {
@@ -247,8 +245,8 @@ void TargetSaver::writeReference(int module)
     ref.hasSampleName = true;
     ref.hasLocation = false;
     ref.hasPage = false;
-    ref.setSaveOptions(settings().rowByRow, settings().invertHorizontal, settings().invertVertical,
-                       settings().patchesX, settings().patchesY);
+    ref.setSaveOptions(settings().rowByRow, settings().invertHorizontal, settings().invertVertical, settings().patchesX,
+                       settings().patchesY);
 
     // The file system's own encoding, so the file is found again under its name.
     if (!WriteReferenceFile(ref, nullptr, QFile::encodeName(m_referencePath).constData(), false))

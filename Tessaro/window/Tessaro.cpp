@@ -22,8 +22,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvironment &environment_,
-                 QWidget *parent)
+Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvironment &environment_, QWidget *parent)
     : QMainWindow(parent),
       interaction(interaction_ ? std::move(interaction_) : std::make_unique<QtUserInteraction>()),
       session(environment_)
@@ -101,14 +100,17 @@ void Tessaro::createConnections()
     connect(ui.lineEditPrinterMedia, &QLineEdit::textEdited, this, &Tessaro::printerMediaChanged);
     connect(ui.lineEditVersion, &QLineEdit::textEdited, this, &Tessaro::versionChanged);
     connect(ui.checkBoxAutoPositioning, &QAbstractButton::clicked, this, &Tessaro::autoPositioningSelected);
-    connect(ui.checkBoxManualPositioningVestra, &QAbstractButton::clicked, this, &Tessaro::manualPositioningVestraSelected);
-    connect(ui.checkBoxManualPositioningPendra, &QAbstractButton::clicked, this, &Tessaro::manualPositioningPendraSelected);
+    connect(ui.checkBoxManualPositioningVestra, &QAbstractButton::clicked, this,
+            &Tessaro::manualPositioningVestraSelected);
+    connect(ui.checkBoxManualPositioningPendra, &QAbstractButton::clicked, this,
+            &Tessaro::manualPositioningPendraSelected);
     connect(ui.checkBoxStartingLinesDesk, &QAbstractButton::clicked, this, &Tessaro::startingLinesTintoraDeskSelected);
     connect(ui.checkBox2mmAperture, &QAbstractButton::clicked, this, &Tessaro::aperture2mmSelected);
     connect(ui.checkBox6mmAperture, &QAbstractButton::clicked, this, &Tessaro::aperture6mmSelected);
     connect(ui.checkBox8mmAperture, &QAbstractButton::clicked, this, &Tessaro::aperture8mmSelected);
     connect(ui.checkBoxBlackWhiteSeparators, &QAbstractButton::clicked, this, &Tessaro::blackWhiteSeparatorsSelected);
-    connect(ui.checkBoxAutopositioningBorders, &QAbstractButton::clicked, this, &Tessaro::autopositioningBordersSelected);
+    connect(ui.checkBoxAutopositioningBorders, &QAbstractButton::clicked, this,
+            &Tessaro::autopositioningBordersSelected);
     connect(ui.comboBoxDeviceSelection, &QComboBox::currentIndexChanged, this, &Tessaro::deviceSelected);
     connect(ui.comboBoxPaperSize, &QComboBox::currentIndexChanged, this, &Tessaro::paperSizeSelected);
     connect(ui.checkBoxIncludeLeftHeader, &QAbstractButton::clicked, this, &Tessaro::includeLeftHeaderSelected);

@@ -2,9 +2,9 @@
 // output rendering without patches, tooltips, page furniture positions and the artwork.
 #include "PainterTestSupport.h"
 #include "PlacementTestSupport.h"
-#include "TargetSettings.h"
 #include "TargetPage.h"
 #include "TargetPatchGrid.h"
+#include "TargetSettings.h"
 
 #include "InstrumentCatalogue.h"
 #include "PageLayout.h"

@@ -207,8 +207,7 @@ struct OrderOptions
 };
 
 class SessionPlacement : public TargetSessionTest, public ::testing::WithParamInterface<OrderOptions>
-{
-};
+{};
 
 // Large patches on a small page give several pages; every order keeps each set once.
 TEST_P(SessionPlacement, EverySetOnEveryPage)
@@ -258,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, SessionPlacement,
                                            OrderOptions{"ColumnsBothFlips", false, true, true, false},
                                            OrderOptions{"Random", true, false, false, true},
                                            OrderOptions{"RandomColumnsFlipped", false, true, true, true}),
-                         [](const ::testing::TestParamInfo<OrderOptions> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OrderOptions> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TargetSessionTest, RandomOffGoesBackToFileOrder)
 {
@@ -280,8 +281,7 @@ struct PrintOrderCase
 };
 
 class PlacementTable : public ::testing::TestWithParam<PrintOrderCase>
-{
-};
+{};
 
 TEST_P(PlacementTable, PrintOrderAndSlots)
 {
@@ -318,12 +318,14 @@ TEST_P(PlacementTable, PrintOrderAndSlots)
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, PlacementTable,
-    ::testing::Values(PrintOrderCase{"RowByRow", RowByRow, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1}},
-                      PrintOrderCase{"ColumnByColumn", ColumnByColumn, {0, 2, 4, 1, 3, 5, 6, 8, -1, 7, 9, -1}},
-                      PrintOrderCase{"MirrorLeftRight", RowByRow | MirrorLeftRight, {2, 1, 0, 5, 4, 3, 8, 7, 6, -1, -1, 9}},
-                      PrintOrderCase{"MirrorTopBottom", RowByRow | MirrorTopBottom, {3, 4, 5, 0, 1, 2, 9, -1, -1, 6, 7, 8}},
-                      PrintOrderCase{"ColumnsBothMirrors", ColumnByColumn | MirrorLeftRight | MirrorTopBottom,
-                                     {5, 3, 1, 4, 2, 0, -1, 9, 7, -1, 8, 6}}),
+    ::testing::Values(
+        PrintOrderCase{"RowByRow", RowByRow, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1}},
+        PrintOrderCase{"ColumnByColumn", ColumnByColumn, {0, 2, 4, 1, 3, 5, 6, 8, -1, 7, 9, -1}},
+        PrintOrderCase{"MirrorLeftRight", RowByRow | MirrorLeftRight, {2, 1, 0, 5, 4, 3, 8, 7, 6, -1, -1, 9}},
+        PrintOrderCase{"MirrorTopBottom", RowByRow | MirrorTopBottom, {3, 4, 5, 0, 1, 2, 9, -1, -1, 6, 7, 8}},
+        PrintOrderCase{"ColumnsBothMirrors",
+                       ColumnByColumn | MirrorLeftRight | MirrorTopBottom,
+                       {5, 3, 1, 4, 2, 0, -1, 9, 7, -1, 8, 6}}),
     [](const ::testing::TestParamInfo<PrintOrderCase> &info) { return std::string(info.param.name); });
 
 TEST(TargetLimits, TextSettersCutToTheEditLimits)

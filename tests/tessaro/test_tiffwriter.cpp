@@ -1,7 +1,7 @@
 // TIFF pages: the Photoshop channel resources, the libtiff device adapter and its
 // errors, and pages of every kind read back by libtiff, tiffinfo and ImageMagick.
-#include "WriterTestSupport.h"
 #include "PlacementTestSupport.h"
+#include "WriterTestSupport.h"
 
 #include "TargetPatchGrid.h"
 #include "TiffWriter.h"

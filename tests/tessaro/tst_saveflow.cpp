@@ -6,15 +6,15 @@
 #include "MainWindowTestSupport.h"
 #include "PlacementTestSupport.h"
 
+#include "HeadlessTargetWriter.h"
 #include "ReferenceFileData.h"
 #include "SuiteEnvironment.h"
-#include "TargetSettings.h"
-#include "UserInteraction.h"
 #include "TargetPage.h"
-#include "HeadlessTargetWriter.h"
 #include "TargetSaver.h"
 #include "TargetSession.h"
+#include "TargetSettings.h"
 #include "Tessaro.h"
+#include "UserInteraction.h"
 
 #include "ArchiveTestSupport.h"
 
@@ -754,7 +754,7 @@ void TestSaveFlow::headlessWriterSavesASession()
     QVERIFY(result.errors.isEmpty());
     QCOMPARE(result.targetsFolder, module(false) + QStringLiteral("/Targets"));
     for (const QString &path : result.pagePaths + QStringList{result.referencePath, result.previewPath,
-                                                                  result.definitionPath, result.archivePath})
+                                                              result.definitionPath, result.archivePath})
         QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
     QVERIFY(result.pagePaths.value(0).endsWith(QLatin1String("_P1.eps")));
     QCOMPARE(session.settings().resolution, 20);
