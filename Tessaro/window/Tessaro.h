@@ -5,7 +5,7 @@
 // The sources are split by concern: Tessaro.cpp (construction, wiring, mode visibility,
 // refresh, pages, counters, simple option slots), TessaroForm.cpp (the controls),
 // TessaroReference.cpp (reference loading, channel colours, mode switch),
-// TessaroLayout.cpp (instrument, papers, layout run, validation), TessaroDialogs.cpp
+// TessaroLayout.cpp (instrument, papers, patch reset, findings), TessaroDialogs.cpp
 // (paper, patch and warnings dialogs), TessaroPaint.cpp (page painter) and
 // TessaroSave.cpp (save flow).
 #pragma once
