@@ -165,7 +165,7 @@ QString TargetSession::loadErrorText(LoadStatus status)
     return QString();
 }
 
-TargetSession::LoadStatus TargetSession::loadReference(bool resetToDefault, SessionQuestions &questions)
+TargetSession::LoadStatus TargetSession::loadReference(bool reset, SessionQuestions &questions)
 {
     auto data = std::make_unique<ReferenceFileData>(ReferenceFlavour::Application);
     // The file system's own encoding, so paths outside Latin-1 open as well.
@@ -178,10 +178,10 @@ TargetSession::LoadStatus TargetSession::loadReference(bool resetToDefault, Sess
     if (nColor || data->isCMYK)
         initSpectralModel(*data, questions);
 
-    if (resetToDefault) {
-        this->resetToDefault();
+    if (reset) {
+        resetToDefault();
         if (!data->isRGB && data->GetBlackChannel() == -1) {
-            const std::optional<int> percent = questions.blackInkPercent(80);
+            const std::optional<int> percent = questions.blackInkPercent(kBlackInkPreset);
             if (!percent)
                 return LoadStatus::Cancelled;
             data->blackInkPercent = *percent;

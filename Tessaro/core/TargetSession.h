@@ -143,12 +143,14 @@ public:
     void setReadVertically(bool on) { m_readVertically = on; }
     bool readVertically() const { return m_readVertically; }
 
-    // Loads settings.referenceFile. With `resetToDefault` the patch settings go back to
+    // Loads settings.referenceFile. With `reset` the patch settings go back to
     // the instrument's defaults first and a reference without black asks for its ink.
     // On success the reference replaces the old one, the target is named after the file,
     // the colour flags and patch count follow the file, and the session refreshes.
     // Otherwise the old reference stays.
-    LoadStatus loadReference(bool resetToDefault, SessionQuestions &questions);
+    LoadStatus loadReference(bool reset, SessionQuestions &questions);
+    // Maximum ink % the black ink question offers.
+    static constexpr int kBlackInkPreset = 80;
     // The box texts of a failed load.
     static QString loadErrorTitle();
     static QString loadErrorText(LoadStatus status);

@@ -170,6 +170,56 @@ TEST_F(TargetSessionTest, FailedLoadKeepsThePreviousReference)
     EXPECT_EQ(TargetSession::loadErrorTitle(), QStringLiteral("Reference file error"));
 }
 
+QString fixture(const char *name)
+{
+    return QStringLiteral(VANTREL_TEST_DATA_DIR "/tessaro/") + QLatin1String(name);
+}
+
+TEST_F(TargetSessionTest, FileWithoutDeviceValuesIsRefused)
+{
+    ASSERT_EQ(load(write("good.ref", rgbReference(8))), TargetSession::LoadStatus::Loaded);
+    const ReferenceFileData *before = session->reference();
+    EXPECT_EQ(load(fixture("lab_only.txt")), TargetSession::LoadStatus::NoColourValues);
+    EXPECT_EQ(session->reference(), before);
+    EXPECT_EQ(TargetSession::loadErrorText(TargetSession::LoadStatus::NoColourValues),
+              QStringLiteral("The selected reference file contains no RGB, CMYK or N-color values."));
+}
+
+// Inks without black: the load asks for the black's ink limit, offering the preset.
+TEST_F(TargetSessionTest, InksWithoutBlackAskForTheInkLimit)
+{
+    questions.answer = 65;
+    ASSERT_EQ(load(fixture("ncolor.txt")), TargetSession::LoadStatus::Loaded);
+    EXPECT_EQ(questions.presets, std::vector<int>{TargetSession::kBlackInkPreset});
+    EXPECT_EQ(session->reference()->blackInkPercent, 65);
+    EXPECT_TRUE(session->settings().useNColor);
+    EXPECT_FALSE(session->settings().useCMYK);
+    EXPECT_TRUE(session->needsDcs());
+    EXPECT_EQ(session->colourSpaceText(), QStringLiteral("NColor: 3"));
+    // The spectral library is not installed in this folder: the load warns and goes on.
+    ASSERT_EQ(questions.warnings.size(), 1);
+    EXPECT_TRUE(questions.warnings[0].contains(QLatin1String("Unable to load the"))) << questions.warnings[0].toStdString();
+
+    // Reloading the same file without the reset asks nothing.
+    questions.presets.clear();
+    ASSERT_EQ(load(fixture("ncolor.txt"), false), TargetSession::LoadStatus::Loaded);
+    EXPECT_TRUE(questions.presets.empty());
+}
+
+TEST_F(TargetSessionTest, CancelledInkQuestionKeepsThePreviousReference)
+{
+    ASSERT_EQ(load(write("good.ref", rgbReference(8))), TargetSession::LoadStatus::Loaded);
+    const ReferenceFileData *before = session->reference();
+    session->settings().desiredPatchesX = 4;
+    questions.answer.reset();
+    EXPECT_EQ(load(fixture("ncolor.txt")), TargetSession::LoadStatus::Cancelled);
+    EXPECT_EQ(session->reference(), before);
+    EXPECT_EQ(session->settings().patchCount, 8);
+    EXPECT_EQ(session->settings().targetName, QStringLiteral("good"));
+    // The reset came before the question, as in the window.
+    EXPECT_EQ(session->settings().desiredPatchesX, 0);
+}
+
 TEST_F(TargetSessionTest, ReadingVerticallyIsPassedToTheReader)
 {
     session->setReadVertically(true);
