@@ -6,6 +6,7 @@
 #include "ColorUtil.h"
 #include "EmbeddedProfiles.h"
 #include "PdfPageWriter.h"
+#include "PatchPlacement.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
@@ -81,7 +82,9 @@ int main(int argc, char **argv)
     auto reference = cmykTarget(settings.patchCount);
     TargetPage page(nullptr, &settings);
     page.resize(800, 566);
-    page.setupPatches(reference.get(), TargetPage::RowByRow);
+    const PatchPlacement placement = PatchPlacement::compute(settings, *reference, RowByRow);
+    placement.applyPrintOrder(*reference);
+    page.setupPatches(reference.get(), placement);
 
     // BENCH_PAGEWRITER_KEEP names a folder that keeps the written pages for a look.
     QTemporaryDir tempDir;

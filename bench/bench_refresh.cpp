@@ -7,6 +7,7 @@
 #include "InstrumentCatalogue.h"
 #include "LayoutValidation.h"
 #include "PageLayout.h"
+#include "PatchPlacement.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
@@ -74,7 +75,9 @@ void refresh(benchmark::State &state, bool cmyk, bool separators)
         PageLayout::runLayout(settings);
         const auto findings = LayoutValidation::findings(settings, true);
         benchmark::DoNotOptimize(LayoutValidation::counts(findings));
-        page.setupPatches(reference.get(), TargetPage::RowByRow);
+        const PatchPlacement placement = PatchPlacement::compute(settings, *reference, RowByRow);
+        placement.applyPrintOrder(*reference);
+        page.setupPatches(reference.get(), placement);
         page.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -1,43 +1,27 @@
-// The command-line mode: option parsing and checking, and the run that drives the hidden
-// main window through its controls and dialogs up to "Save Target".
+// The command-line mode: option parsing and checking, and the run that sets the options
+// on a target session and saves it.
 #include "BatchMode.h"
 
-#include "ErrorWarningItem.h"
+#include "HeadlessTargetWriter.h"
 #include "InstrumentCatalogue.h"
+#include "PaperCatalogue.h"
+#include "ReferenceFileData.h"
 #include "SuiteEnvironment.h"
+#include "TargetLimits.h"
+#include "TargetSession.h"
 #include "TargetSettings.h"
-#include "DCSWriter.h"
-#include "PdfPageWriter.h"
-#include "TargetSaver.h"
-#include "Tessaro.h"
-#include "TiffWriter.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QTemporaryFile>
-#include <QTextEdit>
-#include <QUrl>
 
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -65,11 +49,11 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Longest texts the target info edits take.
-constexpr int kTargetNameLength = 20;
-constexpr int kVersionLength = 15;
-constexpr int kPrinterMediaLength = 20;
-constexpr int kMaxPaperMillimetres = 65535; // the new paper dialog's limit
+// The limits of the window's edits and dialogs.
+using TargetLimits::kMaxPaperMillimetres;
+using TargetLimits::kPrinterMediaLength;
+using TargetLimits::kTargetNameLength;
+using TargetLimits::kVersionLength;
 constexpr double kMaxBorderMillimetres = 65535;
 
 // Option names, one place for the parser, the checks and the messages.
@@ -156,7 +140,10 @@ void addOptions(QCommandLineParser &parser)
         tr("text"));
     add(opt::targetVersion, tr("Target version, at most %1 characters.").arg(kVersionLength), tr("text"));
     add(opt::printerMedia, tr("Printer / media text, at most %1 characters.").arg(kPrinterMediaLength), tr("text"));
-    add(opt::dpi, tr("Resolution of the page files, %1..%2 dpi. Default: 300.").arg(TargetSaver::kMinDpi).arg(TargetSaver::kMaxDpi),
+    add(opt::dpi,
+        tr("Resolution of the page files, %1..%2 dpi. Default: 300.")
+            .arg(TargetLimits::kMinDpi)
+            .arg(TargetLimits::kMaxDpi),
         tr("n"));
     add(opt::format,
         tr("Page files: tiff (8 bit), tiff16 (16 bit), dcs (DCS 2.0 EPS) or pdf (one PDF of all pages). "
@@ -264,6 +251,8 @@ public:
 
     void line(const QString &text) const { write(m_out, text); }
     void error(const QString &text) const { write(m_err, text); }
+    QIODevice *outDevice() const { return m_out; }
+    QIODevice *errDevice() const { return m_err; }
 
 private:
     static void write(QIODevice *device, const QString &text)
@@ -280,184 +269,46 @@ private:
     QIODevice *m_err;
 };
 
-// Answers for the hidden window. Message boxes are printed by the save flow's headless
-// answerer (warnings and errors on the error stream); the open-file dialog returns the
-// reference; the dialogs the run opens on purpose are filled and confirmed by the handler
-// the run sets before the click; any other dialog is cancelled.
-class BatchInteraction : public UserInteraction
+// Prints the boxes of the load and the mode switch as the window's questions would show
+// them: "title: text", warnings and errors to the error stream.
+class BatchQuestions : public SessionQuestions
 {
 public:
-    using DialogHandler = std::function<int(QDialog &)>;
+    BatchQuestions(const Output &io, std::optional<int> blackInk) : m_io(io), m_blackInk(blackInk) {}
 
-    BatchInteraction(bool overwrite, QIODevice *out, QIODevice *err)
-        : m_toOut(overwrite, out), m_toErr(overwrite, err), m_confirming(true, out)
+    void warning(const QString &title, const QString &text) override { m_io.error(boxLine(title, text)); }
+
+    std::optional<int> blackInkPercent(int preset) override
     {
+        // The dialog's preset stays, as when the user just confirms.
+        return m_blackInk ? *m_blackInk : preset;
     }
 
-    int message(QWidget *parent, const MessageRequest &request) override
+    static QString boxLine(const QString &title, const QString &text)
     {
-        const bool yesNo = request.buttons.testFlag(QMessageBox::Yes) && request.buttons.testFlag(QMessageBox::No);
-        HeadlessUserInteraction *target = &m_toOut;
-        if (yesNo && m_confirmNext)
-            target = &m_confirming;
-        else if (request.icon == QMessageBox::Critical || request.icon == QMessageBox::Warning)
-            target = &m_toErr;
-        m_confirmNext = false;
-        const int answer = target->message(parent, request);
-        if (yesNo && answer != QMessageBox::Yes)
-            m_declined = true;
-        return answer;
+        return title + QStringLiteral(": ") + text.trimmed();
     }
-
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return std::exchange(m_openAnswer, QString());
-    }
-
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return QString();
-    }
-
-    QColor color(QWidget *, const QColor &, const QString &) override { return QColor(); }
-
-    int execDialog(QDialog &dialog) override
-    {
-        if (m_handler && dialog.objectName() == m_handlerDialog) {
-            const DialogHandler handler = std::exchange(m_handler, DialogHandler());
-            m_handlerDialog.clear();
-            return handler(dialog);
-        }
-        if (dialog.objectName() == QLatin1String("ChannelsColorPicker"))
-            m_channelDialogSkipped = true;
-        return m_toOut.execDialog(dialog);
-    }
-
-    bool openUrl(const QUrl &url) override
-    {
-        // The save flow opens the targets folder exactly when the target was saved.
-        m_openedFolder = url.toLocalFile();
-        return false;
-    }
-
-    // The next open-file dialog answers `path`.
-    void answerOpenFile(const QString &path) { m_openAnswer = path; }
-    // The next Yes/No question is answered Yes (a question the run itself provokes).
-    void confirmNextQuestion() { m_confirmNext = true; }
-    // The next dialog named `objectName` is handed to `handler`.
-    void handleDialog(const QString &objectName, DialogHandler handler)
-    {
-        m_handlerDialog = objectName;
-        m_handler = std::move(handler);
-    }
-    bool dialogPending() const { return static_cast<bool>(m_handler); }
-    void dropDialogHandler()
-    {
-        m_handler = DialogHandler();
-        m_handlerDialog.clear();
-    }
-
-    QString openedFolder() const { return m_openedFolder; }
-    bool declined() const { return m_declined; }
-    bool channelDialogSkipped() const { return m_channelDialogSkipped; }
 
 private:
-    HeadlessUserInteraction m_toOut;
-    HeadlessUserInteraction m_toErr;
-    HeadlessUserInteraction m_confirming;
-    QString m_openAnswer;
-    bool m_confirmNext = false;
-    bool m_declined = false;
-    bool m_channelDialogSkipped = false;
-    QString m_handlerDialog;
-    DialogHandler m_handler;
-    QString m_openedFolder;
+    const Output &m_io;
+    std::optional<int> m_blackInk;
 };
-
-// Types `text` into `edit` as one key press over the selected old text, so the edit's
-// limits apply and textEdited() fires as for a user.
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    if (text.isEmpty()) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-        QCoreApplication::sendEvent(edit, &press);
-    } else {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(edit, &press);
-    }
-}
 
 QString millimetres(double value)
 {
     return QString::number(value, 'f', 2);
 }
 
-// Sets a dialog's millimetre spin box; false with `error` when the dialog does not take it.
-bool setSpin(QDoubleSpinBox *spin, double value, const QString &what, QString *error)
-{
-    if (value < spin->minimum() - 0.0005 || value > spin->maximum() + 0.0005) {
-        *error = tr("%1 %2 mm is not accepted: the dialog takes %3..%4 mm.")
-                     .arg(what, millimetres(value), millimetres(spin->minimum()), millimetres(spin->maximum()));
-        return false;
-    }
-    spin->setValue(value);
-    return true;
-}
-
-bool setSpin(QSpinBox *spin, int value, const QString &what, QString *error)
-{
-    if (value < spin->minimum() || value > spin->maximum()) {
-        *error = tr("%1 %2 is not accepted: the dialog takes %3..%4.")
-                     .arg(what)
-                     .arg(value)
-                     .arg(spin->minimum())
-                     .arg(spin->maximum());
-        return false;
-    }
-    spin->setValue(value);
-    return true;
-}
-
-// One batch run on one hidden window.
+// One batch run on one session: the options are applied in the order a user of the window
+// would set them, each followed by the refresh the window runs.
 class BatchDriver
 {
 public:
-    BatchDriver(Tessaro &window, BatchInteraction &interaction, const SuiteEnvironment &environment,
-                const Output &output)
-        : m_window(window), m_interaction(interaction), m_environment(environment), m_io(output)
-    {
-    }
+    BatchDriver(TargetSession &session, const Output &output) : m_session(session), m_io(output) {}
 
     int run(const BatchOptions &o);
 
 private:
-    template <class T> T *control(const char *name)
-    {
-        T *widget = m_window.findChild<T *>(QLatin1String(name));
-        if (!widget && m_error.isEmpty())
-            m_error = tr("Internal error: the main window has no control %1.").arg(QLatin1String(name));
-        return widget;
-    }
-
-    // Clicks `button` when its state differs from `checked`, as a user would; a locked
-    // (disabled) box refuses the change.
-    bool setChecked(QAbstractButton *button, bool checked, const QString &option)
-    {
-        if (!button)
-            return false;
-        if (button->isChecked() == checked)
-            return true;
-        if (!button->isEnabled()) {
-            m_error = tr("%1: \"%2\" cannot be changed for this instrument and reference (the box is locked).")
-                          .arg(option, button->text());
-            m_usage = true;
-            return false;
-        }
-        button->click();
-        return button->isChecked() == checked;
-    }
-
     bool fail(const QString &text, bool usage)
     {
         m_error = text;
@@ -465,8 +316,8 @@ private:
         return false;
     }
 
-    // Runs one of the window's dialogs with `handler` filling and confirming it.
-    bool runDialog(QAbstractButton *button, const char *dialogName, const BatchInteraction::DialogHandler &handler);
+    // A box of the window that the batch sets: locked boxes refuse a change.
+    bool setOption(bool &field, bool wanted, const OptionBoxState &box, const QString &boxText, const char *option);
 
     bool loadReference(const BatchOptions &o);
     bool chooseMode(const BatchOptions &o);
@@ -483,85 +334,74 @@ private:
     void printFindings();
     int save(const BatchOptions &o);
 
-    Tessaro &m_window;
-    BatchInteraction &m_interaction;
-    const SuiteEnvironment &m_environment;
+    TargetSession &m_session;
     const Output &m_io;
     QString m_error;
     bool m_usage = false;
+
+    // The output choices: DCS pages (else TIFF), 16-bit samples, resolution.
+    bool m_dcs = false;
+    bool m_pdf = false; // one PDF of every page (wins over m_dcs)
+    bool m_tiffOffered = true;
+    bool m_sixteenBit = false;
+    QString m_dpiText = QStringLiteral("300");
+    QString m_comment;
 };
 
-bool BatchDriver::runDialog(QAbstractButton *button, const char *dialogName,
-                            const BatchInteraction::DialogHandler &handler)
+bool BatchDriver::setOption(bool &field, bool wanted, const OptionBoxState &box, const QString &boxText,
+                            const char *option)
 {
-    if (!button)
-        return false;
-    m_interaction.handleDialog(QLatin1String(dialogName), handler);
-    button->click();
-    if (m_interaction.dialogPending()) {
-        m_interaction.dropDialogHandler();
-        return fail(tr("Internal error: the dialog %1 did not open.").arg(QLatin1String(dialogName)), false);
-    }
-    return m_error.isEmpty();
+    if (field == wanted)
+        return true;
+    if (!box.enabled)
+        return fail(tr("%1: \"%2\" cannot be changed for this instrument and reference (the box is locked).")
+                        .arg(dashed(option), boxText),
+                    true);
+    field = wanted;
+    m_session.refresh();
+    return true;
 }
 
 bool BatchDriver::loadReference(const BatchOptions &o)
 {
-    auto *chart = control<QRadioButton>("radioButtonChart");
-    auto *doc = control<QRadioButton>("radioButtonDOC");
-    auto *vertical = control<QCheckBox>("chbReadVertical");
-    auto *browse = control<QAbstractButton>("pushButtonBrowseRefFile");
-    if (!chart || !doc || !vertical || !browse)
-        return false;
-    (o.module == BatchOptions::Module::Doc ? doc : chart)->click();
-    if (!setChecked(vertical, o.readVertically, dashed(opt::readVertically)))
-        return false;
-
     const QString path = QFileInfo(o.reference).absoluteFilePath();
-    m_interaction.answerOpenFile(path);
-    if (o.blackInk) {
-        const int percent = *o.blackInk;
-        m_interaction.handleDialog(QStringLiteral("BlackInkOptionsDialog"), [percent](QDialog &dialog) {
-            if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("maxInk")))
-                typeInto(edit, QString::number(percent));
-            if (auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
-                if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
-                    ok->click();
-            return dialog.result();
-        });
-    } else {
-        // The preset stays, as when the user just confirms.
-        m_interaction.handleDialog(QStringLiteral("BlackInkOptionsDialog"), [](QDialog &dialog) {
-            dialog.accept();
-            return dialog.result();
-        });
-    }
-    browse->click();
-    m_interaction.dropDialogHandler();
-    if (!m_window.currentReference() || m_window.currentReferencePath() != path)
+    TargetSettings &settings = m_session.settings();
+    const QString previousFile = settings.referenceFile;
+    m_session.setReadVertically(o.readVertically);
+    m_session.setReferencePath(path);
+    BatchQuestions questions(m_io, o.blackInk);
+    const TargetSession::LoadStatus status = m_session.loadReference(true, questions);
+    if (status != TargetSession::LoadStatus::Loaded) {
+        const QString text = m_session.loadErrorMessage(status);
+        if (!text.isEmpty())
+            m_io.error(BatchQuestions::boxLine(TargetSession::loadErrorTitle(), text));
+        m_session.setReferencePath(QString());
+        settings.referenceFile = previousFile;
         return fail(tr("The reference file %1 could not be loaded.").arg(native(path)), false);
-    if (m_interaction.channelDialogSkipped())
+    }
+    m_session.applyMode();
+    m_dcs = m_session.needsDcs();
+    m_tiffOffered = !m_dcs;
+
+    const ReferenceFileData *reference = m_session.reference();
+    if (reference->extraChannelCount > 0 && !reference->hasChannelInfo && !reference->GetColorantNames().empty())
         m_io.line(tr("Channel colours: the reference has no channel information; the colours computed from it are used."));
     return true;
 }
 
 bool BatchDriver::chooseMode(const BatchOptions &o)
 {
-    auto *easy = control<QRadioButton>("radioButtonEasy");
-    auto *advanced = control<QRadioButton>("radioButtonAdvanced");
-    if (!easy || !advanced)
-        return false;
-    if (o.advanced && !advanced->isChecked()) {
-        advanced->click();
-    } else if (!o.advanced && !easy->isChecked()) {
+    if (o.advanced && m_session.isEasyMode()) {
+        m_session.setEasyMode(false);
+        m_session.applyMode();
+    } else if (!o.advanced && !m_session.isEasyMode()) {
         // The window asks before leaving Advanced mode; the command line has decided.
-        m_interaction.confirmNextQuestion();
-        easy->click();
+        m_io.line(BatchQuestions::boxLine(TargetSession::modeQuestionTitle(), TargetSession::easyModeQuestionText()) +
+                  QStringLiteral(" Yes"));
+        m_session.setEasyMode(true);
+        m_session.applyMode();
+        m_session.selectInstrument(m_session.instrument());
     }
-    if (m_window.isEasyMode() == o.advanced)
-        return fail(tr("Internal error: the window did not switch to the %1 mode.")
-                        .arg(o.advanced ? QStringLiteral("advanced") : QStringLiteral("easy")),
-                    false);
     return true;
 }
 
@@ -569,14 +409,12 @@ bool BatchDriver::chooseInstrument(const BatchOptions &o)
 {
     if (!o.instrument)
         return true;
-    auto *combo = control<QComboBox>("comboBoxDeviceSelection");
-    if (!combo)
-        return false;
     QStringList texts;
-    for (int i = 0; i < combo->count(); ++i) {
-        texts.append(combo->itemText(i));
-        if (combo->itemText(i).compare(o.instrument->trimmed(), Qt::CaseInsensitive) == 0) {
-            combo->setCurrentIndex(i);
+    for (const ComboEntry &entry : m_session.instrumentEntries()) {
+        texts.append(entry.text);
+        if (entry.text.compare(o.instrument->trimmed(), Qt::CaseInsensitive) == 0) {
+            if (entry.option != m_session.instrument())
+                m_session.selectInstrument(entry.option);
             return true;
         }
     }
@@ -589,61 +427,30 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
 {
     if (!o.paperName)
         return true;
-    auto *combo = control<QComboBox>("comboBoxPaperSize");
-    if (!combo)
-        return false;
-    const TargetSettings &settings = m_window.targetSettings();
-
-    auto findPaper = [&]() {
-        for (int i = 0; i < settings.papers.size() && i < combo->count(); ++i) {
-            const PaperSize &paper = settings.papers[i];
-            if (o.paperWidth > 0) {
-                if (paper.name == *o.paperName && paper.width == o.paperWidth * 1000 &&
-                    paper.height == o.paperHeight * 1000)
-                    return i;
-            } else if (paper.name.compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0 ||
-                       combo->itemText(i).compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0) {
-                return i;
-            }
-        }
-        return -1;
-    };
+    TargetSettings &settings = m_session.settings();
+    PaperCatalogue &papers = m_session.papers();
 
     if (o.paperWidth > 0) {
-        const QString name = *o.paperName;
-        const int width = o.paperWidth;
-        const int height = o.paperHeight;
-        QString error;
-        const bool ran = runDialog(control<QAbstractButton>("pushButtonNewPaper"), "NewPaper",
-                                   [&error, name, width, height](QDialog &dialog) {
-            auto *nameEdit = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPaperName"));
-            auto *widthSpin = dialog.findChild<QSpinBox *>(QStringLiteral("editPaperWidth"));
-            auto *heightSpin = dialog.findChild<QSpinBox *>(QStringLiteral("editPaperHeight"));
-            auto *ok = dialog.findChild<QAbstractButton *>(QStringLiteral("pushButtonOK"));
-            if (!nameEdit || !widthSpin || !heightSpin || !ok) {
-                error = tr("Internal error: the new paper dialog lacks its controls.");
-                dialog.reject();
-                return dialog.result();
-            }
-            typeInto(nameEdit, name);
-            if (!setSpin(widthSpin, width, tr("Paper width"), &error) ||
-                !setSpin(heightSpin, height, tr("Paper height"), &error)) {
-                dialog.reject();
-                return dialog.result();
-            }
-            ok->click();
-            // A paper already in the list is refused; it is then simply chosen below.
-            if (dialog.result() != QDialog::Accepted)
-                dialog.reject();
-            return dialog.result();
-        });
-        if (!ran)
-            return false;
-        if (!error.isEmpty())
-            return fail(dashed(opt::paper) + QStringLiteral(": ") + error, true);
+        // As "New Paper" adds it; a paper already in the list is simply chosen below.
+        PaperCatalogue::addPaper(
+            settings, PaperSize(*o.paperName, o.paperWidth * 1000, o.paperHeight * 1000, 0.0, 0.0, 0.0, 0.0, false));
+        papers.fillCombo();
+        m_session.refresh();
     }
 
-    const int index = findPaper();
+    const QStringList texts = papers.comboTexts();
+    int index = -1;
+    for (int i = 0; i < settings.papers.size() && i < texts.size() && index < 0; ++i) {
+        const PaperSize &paper = settings.papers[i];
+        if (o.paperWidth > 0) {
+            if (paper.name == *o.paperName && paper.width == o.paperWidth * 1000 &&
+                paper.height == o.paperHeight * 1000)
+                index = i;
+        } else if (paper.name.compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0 ||
+                   texts[i].compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0) {
+            index = i;
+        }
+    }
     if (index < 0) {
         if (o.paperWidth > 0)
             return fail(tr("%1: the paper %2 could not be added.").arg(dashed(opt::paper), quoted(*o.paperName)), false);
@@ -654,7 +461,10 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
                         .arg(dashed(opt::paper), quoted(*o.paperName), quotedList(names)),
                     true);
     }
-    combo->setCurrentIndex(index);
+    if (index != papers.currentIndex()) {
+        papers.selectPaper(index);
+        m_session.refresh();
+    }
     return true;
 }
 
@@ -662,36 +472,31 @@ bool BatchDriver::setBorders(const BatchOptions &o)
 {
     if (!o.borders)
         return true;
-    auto *left = control<QLineEdit>("lineEditBorderLeft");
-    auto *top = control<QLineEdit>("lineEditBorderUp");
-    auto *right = control<QLineEdit>("lineEditBorderRight");
-    auto *bottom = control<QLineEdit>("lineEditBorderBottom");
-    auto *set = control<QAbstractButton>("pushButtonSetPaperSize");
-    if (!left || !top || !right || !bottom || !set)
-        return false;
-    // The edits' validators hold them to two decimals; the text goes in as typed.
-    left->setText(millimetres(o.borders->left));
-    top->setText(millimetres(o.borders->top));
-    right->setText(millimetres(o.borders->right));
-    bottom->setText(millimetres(o.borders->bottom));
-    set->click();
+    // The border edits take millimetres with two decimals, as typed.
+    m_session.papers().setBorders(millimetres(o.borders->top), millimetres(o.borders->left),
+                                  millimetres(o.borders->right), millimetres(o.borders->bottom));
+    m_session.refresh();
     return true;
 }
 
 bool BatchDriver::setPageContent(const BatchOptions &o)
 {
+    TargetSettings &s = m_session.settings();
+    const InstrumentControls &c = m_session.instrumentControls();
     const struct
     {
         const std::optional<bool> &value;
-        const char *box;
+        bool &field;
+        const OptionBoxState &box;
+        const char *text;
         const char *option;
     } boxes[] = {
-        {o.leftHeader, "checkBoxIncludeLeftHeader", opt::leftHeader},
-        {o.rightHeader, "checkBoxIncludeRightHeader", opt::rightHeader},
-        {o.referenceArea, "checkBoxReferenceArea", opt::referenceArea},
+        {o.leftHeader, s.showLeftHeader, c.includeLeftHeader, "Include left header", opt::leftHeader},
+        {o.rightHeader, s.showRightHeader, c.includeRightHeader, "Include right header", opt::rightHeader},
+        {o.referenceArea, s.showReferenceArea, c.referenceArea, "Reference Area", opt::referenceArea},
     };
     for (const auto &b : boxes) {
-        if (b.value && !setChecked(control<QCheckBox>(b.box), *b.value, dashed(b.option)))
+        if (b.value && !setOption(b.field, *b.value, b.box, tr(b.text), b.option))
             return false;
     }
     return true;
@@ -699,55 +504,56 @@ bool BatchDriver::setPageContent(const BatchOptions &o)
 
 bool BatchDriver::setOrder(const BatchOptions &o)
 {
-    if (o.rowByRow) {
-        auto *row = control<QRadioButton>("radioButtonRowByRow");
-        auto *column = control<QRadioButton>("radioButtonColumnBycolumn");
-        if (!row || !column)
-            return false;
-        QRadioButton *wanted = *o.rowByRow ? row : column;
-        if (!wanted->isChecked())
-            wanted->click();
+    TargetSettings &s = m_session.settings();
+    // The order boxes are never locked.
+    const OptionBoxState open{false, true};
+    if (o.rowByRow && s.rowByRow != *o.rowByRow) {
+        s.rowByRow = *o.rowByRow;
+        m_session.refresh();
     }
-    return setChecked(control<QCheckBox>("checkBoxFlipHorizontal"), o.flipHorizontal, dashed(opt::flipHorizontal)) &&
-           setChecked(control<QCheckBox>("checkBoxFlipVertical"), o.flipVertical, dashed(opt::flipVertical)) &&
-           setChecked(control<QCheckBox>("checkBoxRandom"), o.random, dashed(opt::random));
+    if (!setOption(s.invertHorizontal, o.flipHorizontal, open, tr("Flip horizontal"), opt::flipHorizontal) ||
+        !setOption(s.invertVertical, o.flipVertical, open, tr("Flip vertical"), opt::flipVertical))
+        return false;
+    if (s.random != o.random)
+        m_session.setRandom(o.random);
+    return true;
+}
+
+// "<what> <value> mm is not accepted: the dialog takes <min>..<max> mm."
+QString notAccepted(const QString &what, double value, const SpinValue &spin)
+{
+    return tr("%1 %2 mm is not accepted: the dialog takes %3..%4 mm.")
+        .arg(what, millimetres(value), millimetres(spin.minimum()), millimetres(spin.maximum()));
 }
 
 bool BatchDriver::setPatchSettings(const BatchOptions &o)
 {
     if (!o.patchWidth && !o.separatorX)
         return true;
-    QString error;
-    const bool ran = runDialog(control<QAbstractButton>("pushButtonModify"), "PatchSettings", [&](QDialog &dialog) {
-        auto *width = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchWidth"));
-        auto *height = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchHeight"));
-        auto *column = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchColumnSeparator"));
-        auto *row = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchRowSeparator"));
-        auto *ok = dialog.findChild<QAbstractButton *>(QStringLiteral("pushButtonOK"));
-        if (!width || !height || !column || !row || !ok) {
-            error = tr("Internal error: the patch settings dialog lacks its controls.");
-            dialog.reject();
-            return dialog.result();
-        }
-        // The patch edges first: they bound the separators.
-        bool accepted = true;
-        if (o.patchWidth)
-            accepted = setSpin(width, *o.patchWidth, tr("Patch width"), &error) &&
-                       setSpin(height, *o.patchHeight, tr("Patch height"), &error);
-        if (accepted && o.separatorX)
-            accepted = setSpin(column, *o.separatorX, tr("Column separator"), &error) &&
-                       setSpin(row, *o.separatorY, tr("Row separator"), &error);
-        if (!accepted) {
-            dialog.reject();
-            return dialog.result();
-        }
-        ok->click();
-        return dialog.result();
-    });
-    if (!ran)
-        return false;
-    if (!error.isEmpty())
-        return fail((o.patchWidth ? dashed(opt::patchSize) : dashed(opt::separators)) + QStringLiteral(": ") + error, true);
+    const QString option = o.patchWidth ? dashed(opt::patchSize) : dashed(opt::separators);
+    auto refuse = [&](const QString &what, double value, const SpinValue &spin) {
+        return fail(option + QStringLiteral(": ") + notAccepted(what, value, spin), true);
+    };
+    // The patch edges first: they bound the separators.
+    PatchSettingsEdit edit(m_session.settings());
+    if (o.patchWidth) {
+        if (!edit.width.accepts(*o.patchWidth))
+            return refuse(tr("Patch width"), *o.patchWidth, edit.width);
+        edit.setWidth(*o.patchWidth);
+        if (!edit.height.accepts(*o.patchHeight))
+            return refuse(tr("Patch height"), *o.patchHeight, edit.height);
+        edit.setHeight(*o.patchHeight);
+    }
+    if (o.separatorX) {
+        if (!edit.columnSeparator.accepts(*o.separatorX))
+            return refuse(tr("Column separator"), *o.separatorX, edit.columnSeparator);
+        edit.columnSeparator.setValue(*o.separatorX);
+        if (!edit.rowSeparator.accepts(*o.separatorY))
+            return refuse(tr("Row separator"), *o.separatorY, edit.rowSeparator);
+        edit.rowSeparator.setValue(*o.separatorY);
+    }
+    edit.apply(m_session.settings());
+    m_session.refresh();
     return true;
 }
 
@@ -755,137 +561,115 @@ bool BatchDriver::setPatchCount(const BatchOptions &o)
 {
     if (!o.patchesX)
         return true;
-    QString error;
-    const bool ran = runDialog(control<QAbstractButton>("pushButtonModifyPatchCount"), "PatchCountXY", [&](QDialog &dialog) {
-        auto *x = dialog.findChild<QSpinBox *>(QStringLiteral("editPatchCountX"));
-        auto *y = dialog.findChild<QSpinBox *>(QStringLiteral("editPatchCountY"));
-        auto *ok = dialog.findChild<QAbstractButton *>(QStringLiteral("pushButtonOK"));
-        if (!x || !y || !ok) {
-            error = tr("Internal error: the patch count dialog lacks its controls.");
-            dialog.reject();
-            return dialog.result();
-        }
-        if (!setSpin(x, *o.patchesX, tr("Patch count X"), &error) ||
-            !setSpin(y, *o.patchesY, tr("Patch count Y"), &error)) {
-            dialog.reject();
-            return dialog.result();
-        }
-        if (x->value() != *o.patchesX || y->value() != *o.patchesY) {
-            // The dialog lowers one count when both together would exceed the patches.
-            error = tr("the dialog takes %1x%2 as %3x%4 for a reference of %5 patches.")
-                        .arg(*o.patchesX)
-                        .arg(*o.patchesY)
-                        .arg(x->value())
-                        .arg(y->value())
-                        .arg(m_window.targetSettings().patchCount);
-            dialog.reject();
-            return dialog.result();
-        }
-        ok->click();
-        return dialog.result();
-    });
-    if (!ran)
-        return false;
-    if (!error.isEmpty())
-        return fail(dashed(opt::patchCount) + QStringLiteral(": ") + error, true);
+    TargetSettings &s = m_session.settings();
+    PatchCountEdit edit(s);
+    auto refuse = [&](const QString &what, int value, const SpinValue &spin) {
+        return fail(dashed(opt::patchCount) + QStringLiteral(": ") +
+                        tr("%1 %2 is not accepted: the dialog takes %3..%4.")
+                            .arg(what)
+                            .arg(value)
+                            .arg(spin.minimum())
+                            .arg(spin.maximum()),
+                    true);
+    };
+    if (!edit.columns.accepts(*o.patchesX))
+        return refuse(tr("Patch count X"), *o.patchesX, edit.columns);
+    edit.setColumns(*o.patchesX);
+    if (!edit.rows.accepts(*o.patchesY))
+        return refuse(tr("Patch count Y"), *o.patchesY, edit.rows);
+    edit.setRows(*o.patchesY);
+    if (edit.columns.value() != *o.patchesX || edit.rows.value() != *o.patchesY) {
+        // The dialog lowers one count when both together would exceed the patches.
+        return fail(dashed(opt::patchCount) + QStringLiteral(": ") +
+                        tr("the dialog takes %1x%2 as %3x%4 for a reference of %5 patches.")
+                            .arg(*o.patchesX)
+                            .arg(*o.patchesY)
+                            .arg(edit.columns.value())
+                            .arg(edit.rows.value())
+                            .arg(s.patchCount),
+                    true);
+    }
+    edit.accept(s);
+    m_session.refresh();
     return true;
 }
 
 bool BatchDriver::setTargetInfo(const BatchOptions &o)
 {
+    TargetSettings &s = m_session.settings();
     const struct
     {
         const std::optional<QString> &value;
-        const char *edit;
+        void (TargetSession::*set)(const QString &);
+        const QString &stored;
+        int maxLength;
         const char *option;
-    } edits[] = {
-        {o.targetName, "lineEditTargetName", opt::targetName},
-        {o.targetVersion, "lineEditVersion", opt::targetVersion},
-        {o.printerMedia, "lineEditPrinterMedia", opt::printerMedia},
+    } texts[] = {
+        {o.targetName, &TargetSession::setTargetName, s.targetName, TargetLimits::kTargetNameLength, opt::targetName},
+        {o.targetVersion, &TargetSession::setTargetVersion, s.targetVersion, TargetLimits::kVersionLength,
+         opt::targetVersion},
+        {o.printerMedia, &TargetSession::setPrinterMedia, s.printerMedia, TargetLimits::kPrinterMediaLength,
+         opt::printerMedia},
     };
-    for (const auto &e : edits) {
-        if (!e.value)
+    for (const auto &t : texts) {
+        if (!t.value)
             continue;
-        auto *edit = control<QLineEdit>(e.edit);
-        if (!edit)
-            return false;
-        typeInto(edit, *e.value);
-        if (edit->text() != *e.value)
+        (m_session.*t.set)(*t.value);
+        if (t.stored != *t.value)
             return fail(tr("%1: the form does not take %2 (at most %3 characters).")
-                            .arg(dashed(e.option), quoted(*e.value))
-                            .arg(edit->maxLength()),
+                            .arg(dashed(t.option), quoted(*t.value))
+                            .arg(t.maxLength),
                         true);
+        m_session.refresh();
     }
-    if (o.comment) {
-        auto *comment = control<QTextEdit>("commentTextEdit");
-        if (!comment)
-            return false;
-        comment->setPlainText(*o.comment);
-    }
+    if (o.comment)
+        m_comment = *o.comment;
     return true;
 }
 
 bool BatchDriver::setOutputOptions(const BatchOptions &o)
 {
-    auto *ps = control<QRadioButton>("radioButtonPS");
-    auto *tiff = control<QRadioButton>("radioButtonTiff");
-    auto *pdf = control<QRadioButton>("radioButtonPdf");
-    auto *sixteen = control<QCheckBox>("checkBox16Bit");
-    auto *dpi = control<QLineEdit>("lineEditDpi");
-    if (!ps || !tiff || !pdf || !sixteen || !dpi)
-        return false;
     if (o.format) {
         if (*o.format == BatchOptions::Format::Dcs) {
-            if (!ps->isChecked())
-                ps->click();
+            m_dcs = true;
+            m_pdf = false;
         } else if (*o.format == BatchOptions::Format::Pdf) {
-            if (!pdf->isChecked())
-                pdf->click();
+            // One PDF of every page, whatever the inks.
+            m_pdf = true;
         } else {
-            if (!tiff->isEnabled())
+            if (!m_tiffOffered)
                 return fail(tr("%1: TIFF pages are not offered for a reference with extra inks but no CMYK. "
                                "Accepted values: dcs, pdf.")
                                 .arg(dashed(opt::format)),
                             true);
-            if (!tiff->isChecked())
-                tiff->click();
-            if (!setChecked(sixteen, *o.format == BatchOptions::Format::Tiff16, dashed(opt::format)))
-                return false;
+            m_dcs = false;
+            m_pdf = false;
+            m_sixteenBit = *o.format == BatchOptions::Format::Tiff16;
         }
     }
-    if (o.dpi) {
-        typeInto(dpi, QString::number(*o.dpi));
-        if (dpi->text() != QString::number(*o.dpi))
-            return fail(tr("%1: the form does not take %2.").arg(dashed(opt::dpi)).arg(*o.dpi), true);
-    }
+    if (o.dpi)
+        m_dpiText = QString::number(*o.dpi);
     return true;
 }
 
 void BatchDriver::printTarget(const BatchOptions &o)
 {
-    const TargetSettings &s = m_window.targetSettings();
-    auto text = [this](const char *label) {
-        const auto *widget = m_window.findChild<QLabel *>(QLatin1String(label));
-        return widget ? widget->text() : QString();
-    };
-    const auto *combo = m_window.findChild<QComboBox *>(QStringLiteral("comboBoxDeviceSelection"));
-    const auto *paper = m_window.findChild<QComboBox *>(QStringLiteral("comboBoxPaperSize"));
-    const auto *ps = m_window.findChild<QRadioButton *>(QStringLiteral("radioButtonPS"));
-    const auto *sixteen = m_window.findChild<QCheckBox *>(QStringLiteral("checkBox16Bit"));
-    const auto *dpi = m_window.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"));
+    const TargetSettings &s = m_session.settings();
+    const PaperCatalogue &papers = m_session.papers();
+    const QString paper = papers.comboTexts().value(papers.currentIndex());
 
     m_io.line(tr("Reference: %1 (%2, %3 patches)")
-                  .arg(native(m_window.currentReferencePath()), text("labelColorSpaveValue"), text("labelPatchesValue")));
+                  .arg(native(m_session.referencePath()), m_session.colourSpaceText())
+                  .arg(s.patchCount));
     m_io.line(tr("Target: %1, version %2, %3 mode")
                   .arg(quoted(s.targetName), quoted(s.targetVersion),
-                       m_window.isEasyMode() ? QStringLiteral("Easy") : QStringLiteral("Advanced")));
-    m_io.line(tr("Instrument: %1").arg(combo ? combo->currentText() : QString()));
+                       m_session.isEasyMode() ? QStringLiteral("Easy") : QStringLiteral("Advanced")));
+    m_io.line(tr("Instrument: %1").arg(InstrumentCatalogue::comboText(m_session.instrument())));
     m_io.line(tr("Paper: %1, borders %2/%3/%4/%5 mm (left/top/right/bottom)")
-                  .arg(paper ? paper->currentText() : QString(), millimetres(s.borderLeft / 1000.0),
-                       millimetres(s.borderTop / 1000.0), millimetres(s.borderRight / 1000.0),
-                       millimetres(s.borderBottom / 1000.0)));
+                  .arg(paper, millimetres(s.borderLeft / 1000.0), millimetres(s.borderTop / 1000.0),
+                       millimetres(s.borderRight / 1000.0), millimetres(s.borderBottom / 1000.0)));
     m_io.line(tr("Patches: %1 per page, size %2 mm, separator %3 mm, %4 page(s)")
-                  .arg(text("labelPatchCountValue"), text("labelPatchSizeValue"), text("labelSeparatorValue"))
+                  .arg(m_session.patchCountText(), m_session.patchSizeText(), m_session.separatorText())
                   .arg(s.numberOfPages));
     QStringList order{s.rowByRow ? tr("row by row") : tr("column by column")};
     if (s.invertHorizontal)
@@ -895,67 +679,58 @@ void BatchDriver::printTarget(const BatchOptions &o)
     if (s.random)
         order.append(tr("random"));
     m_io.line(tr("Order: %1").arg(order.join(QStringLiteral(", "))));
-    auto *pdf = control<QRadioButton>("radioButtonPdf");
-    QString format = ps && ps->isChecked() ? QStringLiteral("DCS (*.eps)")
-                                           : (sixteen && sixteen->isChecked() ? QStringLiteral("TIFF 16 bit")
-                                                                              : QStringLiteral("TIFF 8 bit"));
-    if (pdf && pdf->isChecked())
+    QString format = m_dcs ? QStringLiteral("DCS (*.eps)")
+                           : (m_sixteenBit ? QStringLiteral("TIFF 16 bit") : QStringLiteral("TIFF 8 bit"));
+    if (m_pdf)
         format = QStringLiteral("PDF");
     m_io.line(tr("Output: %1, %2 dpi, module %3, application data folder %4")
-                  .arg(format, dpi ? dpi->text() : QString(),
+                  .arg(format, m_dpiText,
                        o.module == BatchOptions::Module::Doc ? QStringLiteral("DOC") : QStringLiteral("Chart"),
-                       native(m_environment.appDataFolder())));
+                       native(m_session.environment().appDataFolder())));
 }
 
 void BatchDriver::printFindings()
 {
-    const QList<ErrorWarningItem *> &messages = m_window.validationMessages();
-    int counts[3] = {0, 0, 0};
-    for (const ErrorWarningItem *item : messages)
-        if (item && item->kind() >= 0 && item->kind() <= 2)
-            ++counts[item->kind()];
-    m_io.line(tr("Validation: %1 error(s), %2 warning(s), %3 info(s)").arg(counts[0]).arg(counts[1]).arg(counts[2]));
-    for (const ErrorWarningItem *item : messages) {
-        if (!item)
-            continue;
+    const QList<ValidationFinding> &findings = m_session.findings();
+    const ValidationCounts counts = m_session.counts();
+    m_io.line(tr("Validation: %1 error(s), %2 warning(s), %3 info(s)")
+                  .arg(counts.errors)
+                  .arg(counts.warnings)
+                  .arg(counts.infos));
+    for (const ValidationFinding &finding : findings) {
         QString kind;
-        switch (item->kind()) {
-        case ErrorWarningItem::eError: kind = tr("Error"); break;
-        case ErrorWarningItem::eWarning: kind = tr("Warning"); break;
+        switch (finding.kind) {
+        case ValidationFinding::eError: kind = tr("Error"); break;
+        case ValidationFinding::eWarning: kind = tr("Warning"); break;
         default: kind = tr("Info"); break;
         }
-        m_io.line(QStringLiteral("  ") + kind + QStringLiteral(": ") + item->title() + QStringLiteral(": ") +
-                  item->description());
+        m_io.line(QStringLiteral("  ") + kind + QStringLiteral(": ") + finding.title + QStringLiteral(": ") +
+                  finding.description);
     }
 }
 
 int BatchDriver::save(const BatchOptions &o)
 {
-    QMetaObject::invokeMethod(&m_window, "saveTarget", Qt::DirectConnection);
-    const QString targets = m_interaction.openedFolder();
-    const TargetSettings &s = m_window.targetSettings();
-    if (targets.isEmpty()) {
-        if (m_interaction.declined())
+    TargetSaveRequest request;
+    request.dpiText = m_dpiText;
+    request.docModule = o.module == BatchOptions::Module::Doc;
+    request.dcs = m_dcs;
+    request.pdf = m_pdf;
+    request.sixteenBit = m_sixteenBit;
+    request.comment = m_comment;
+
+    HeadlessTargetWriter writer(o.overwrite, m_io.outDevice(), m_io.errDevice());
+    const TargetSaveResult result = m_session.save(request, writer);
+    if (!result.saved()) {
+        if (result.status == TargetSaveResult::Declined)
             m_io.error(tr("The target %1 exists already; it was left as it was. Give --overwrite to replace it.")
-                           .arg(quoted(s.targetName)));
+                           .arg(quoted(m_session.settings().targetName)));
         m_io.error(tr("The target was not saved."));
         return BatchMode::ExitFailed;
     }
 
-    const bool dcs = m_window.findChild<QRadioButton *>(QStringLiteral("radioButtonPS"))->isChecked();
-    const int module = o.module == BatchOptions::Module::Doc ? SuiteEnvironment::eModuleDOC : SuiteEnvironment::eModuleChart;
-    const QString base = targets + QLatin1Char('/') + s.targetName;
-    const bool pdf = m_window.findChild<QRadioButton *>(QStringLiteral("radioButtonPdf"))->isChecked();
-    QStringList files;
-    if (pdf)
-        files.append(PdfPageWriter::filePath(base));
-    for (int k = 1; k <= s.numberOfPages && !pdf; ++k)
-        files.append(dcs ? DCSWriter::pageFilePath(base, k) : TiffWriter::pageFilePath(base, k));
-    files.append(m_environment.referencesFolder(module) + QLatin1Char('/') + s.referenceFileName);
-    files.append(s.previewFile);
-    files.append(base + QStringLiteral(".xml"));
-    files.append(base + QStringLiteral(".zip"));
-
+    const QStringList files = result.pagePaths + QStringList{result.referencePath, result.previewPath,
+                                                             result.definitionPath, result.archivePath};
     m_io.line(tr("Files written:"));
     bool complete = true;
     for (const QString &file : files) {
@@ -965,8 +740,7 @@ int BatchDriver::save(const BatchOptions &o)
             complete = false;
             continue;
         }
-        m_io.line(QStringLiteral("  ") + native(info.absoluteFilePath()) +
-                  tr(" (%1 bytes)").arg(info.size()));
+        m_io.line(QStringLiteral("  ") + native(info.absoluteFilePath()) + tr(" (%1 bytes)").arg(info.size()));
     }
     return complete ? BatchMode::ExitSaved : BatchMode::ExitFailed;
 }
@@ -1218,11 +992,11 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
 
     if (isSet(opt::dpi)) {
         int dpi = 0;
-        if (!parseInteger(value(opt::dpi), TargetSaver::kMinDpi, TargetSaver::kMaxDpi, &dpi))
+        if (!parseInteger(value(opt::dpi), TargetLimits::kMinDpi, TargetLimits::kMaxDpi, &dpi))
             return bad(tr("%1: wrong value %2. Accepted: a whole number %3..%4.")
                            .arg(dashed(opt::dpi), quoted(value(opt::dpi)))
-                           .arg(TargetSaver::kMinDpi)
-                           .arg(TargetSaver::kMaxDpi));
+                           .arg(TargetLimits::kMinDpi)
+                           .arg(TargetLimits::kMaxDpi));
         o.dpi = dpi;
     }
 
@@ -1307,14 +1081,9 @@ int BatchMode::run(const BatchOptions &options, QIODevice *out, QIODevice *err)
         return ExitFailed;
     }
 
-    auto interaction = std::make_unique<BatchInteraction>(options.overwrite, out, err);
-    BatchInteraction *answers = interaction.get();
-    Tessaro window(std::move(interaction), environment);
-    // Laid out as on screen (the page size gives the preview bitmap), but never shown.
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.show();
-    BatchDriver driver(window, *answers, environment, io);
+    TargetSession session(environment);
+    session.start();
+    BatchDriver driver(session, io);
     const int code = driver.run(options);
-    window.close();
     return code;
 }

@@ -1,12 +1,12 @@
-// Tessaro's command-line mode ("Tessaro --batch ..."): makes a target without showing a
-// window. The options are parsed and checked here; the run then drives the very main
-// window the desktop shows, hidden, through its form controls (found by object name) and
-// its dialogs, exactly as a user would: Browse, the instrument and paper combos, the
-// check boxes, the patch dialogs, the target info edits and finally "Save Target". Every
-// message box is printed instead of shown, and the validation findings and the files
-// written are listed.
+// Tessaro's command-line mode ("Tessaro --batch ..."): makes a target without a window.
+// The options are parsed and checked here against the limits the window's dialogs use
+// (TargetLimits); the run then sets them on a TargetSession in the order a user of the
+// window would (reference, mode, instrument, paper, borders, page content, order, patch
+// settings, patch count, target info, output) and saves it through a HeadlessTargetWriter.
+// Success is the save's own result. The boxes a window would show are printed, as are the
+// validation findings and the files written. These sources see no widget header.
 //
-// Glossary: A = application data folder (by default the window's, else --out); module =
+// Glossary: A = application data folder (by default the user's, else --out); module =
 // "Chart" or "DOC", the folder below A that receives Targets, References and Previews.
 #pragma once
 
@@ -17,7 +17,7 @@
 
 class QIODevice;
 
-// Everything a batch run may set. An unset optional keeps what the window shows after
+// Everything a batch run may set. An unset optional keeps what the session holds after
 // loading the reference (the instrument defaults and the restored user settings).
 struct BatchOptions
 {
@@ -90,9 +90,9 @@ public:
     // The text of --help: every option with its accepted values.
     static QString helpText();
 
-    // Parses, prints the help or the error, or runs. Needs a QApplication and an
-    // initialised ColorUtil. Messages of the run go to `out`, warnings and errors to
-    // `err`. Returns an ExitCode.
+    // Parses, prints the help or the error, or runs. Needs a QApplication (the pages are
+    // rendered by a page painter that is never shown) and an initialised ColorUtil.
+    // Messages of the run go to `out`, warnings and errors to `err`. Returns an ExitCode.
     static int main(const QStringList &arguments, QIODevice *out, QIODevice *err);
 
     // Makes the target of `options`.

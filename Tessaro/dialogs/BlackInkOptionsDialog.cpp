@@ -34,7 +34,7 @@ BlackInkOptionsDialog::BlackInkOptionsDialog(int defaultValue_, QWidget *parent)
 
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(this, SIGNAL(accepted()), this, SLOT(ok()));
+    connect(this, &QDialog::accepted, this, &BlackInkOptionsDialog::ok);
 }
 
 void BlackInkOptionsDialog::ok()

@@ -40,8 +40,8 @@ ChannelsColorPicker::ChannelsColorPicker(QWidget *parent, UserInteraction *inter
     buttons->addWidget(OKButton);
     layout->addLayout(buttons);
 
-    connect(OKButton, SIGNAL(clicked()), this, SLOT(ChannelsColorsSelected()));
-    connect(PreviewButton, SIGNAL(clicked()), this, SLOT(PreviewSelected()));
+    connect(OKButton, &QAbstractButton::clicked, this, &ChannelsColorPicker::ChannelsColorsSelected);
+    connect(PreviewButton, &QAbstractButton::clicked, this, &ChannelsColorPicker::PreviewSelected);
 }
 
 void ChannelsColorPicker::reset()
@@ -85,7 +85,8 @@ void ChannelsColorPicker::prepareRows()
     for (ColorPickerItem *row : std::as_const(items)) {
         if (itemsLayout->indexOf(row) < 0)
             itemsLayout->addWidget(row);
-        connect(this, SIGNAL(SaveSelectedColors()), row, SLOT(SaveLabValues()), Qt::UniqueConnection);
+        connect(this, &ChannelsColorPicker::SaveSelectedColors, row, &ColorPickerItem::SaveLabValues,
+                Qt::UniqueConnection);
     }
 }
 

@@ -57,11 +57,11 @@ ColorPickerItem::ColorPickerItem(QWidget *parent, UserInteraction *interaction_)
         interaction = ownInteraction;
     }
     buildForm();
-    connect(LSpinBox, SIGNAL(valueChanged(double)), this, SLOT(LabValuesChanged(double)));
-    connect(aSpinBox, SIGNAL(valueChanged(double)), this, SLOT(LabValuesChanged(double)));
-    connect(bSpinBox, SIGNAL(valueChanged(double)), this, SLOT(LabValuesChanged(double)));
-    connect(defaultColorPickerButton, SIGNAL(clicked()), this, SLOT(DefaulColorPickerClicked()));
-    connect(ColorNameLineEdit, SIGNAL(textEdited(QString)), this, SLOT(ChangeName(QString)));
+    connect(LSpinBox, &QDoubleSpinBox::valueChanged, this, &ColorPickerItem::LabValuesChanged);
+    connect(aSpinBox, &QDoubleSpinBox::valueChanged, this, &ColorPickerItem::LabValuesChanged);
+    connect(bSpinBox, &QDoubleSpinBox::valueChanged, this, &ColorPickerItem::LabValuesChanged);
+    connect(defaultColorPickerButton, &QAbstractButton::clicked, this, &ColorPickerItem::DefaulColorPickerClicked);
+    connect(ColorNameLineEdit, &QLineEdit::textEdited, this, &ColorPickerItem::ChangeName);
     // The edit button leads to the name edit.
     connect(toolButton, &QToolButton::clicked, ColorNameLineEdit, [this] { ColorNameLineEdit->setFocus(); });
 }

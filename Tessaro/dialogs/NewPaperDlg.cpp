@@ -2,6 +2,7 @@
 #include "NewPaperDlg.h"
 
 #include "PaperCatalogue.h"
+#include "TargetLimits.h"
 #include "TargetSettings.h"
 
 #include <QGridLayout>
@@ -16,7 +17,7 @@ NewPaperDlg::NewPaperDlg(TargetSettings *settings, QWidget *parent)
     : QDialog(parent), settings(settings)
 {
     buildForm();
-    connect(pushButtonOK, SIGNAL(clicked()), this, SLOT(ok()));
+    connect(pushButtonOK, &QAbstractButton::clicked, this, &NewPaperDlg::ok);
 }
 
 void NewPaperDlg::buildForm()
@@ -30,7 +31,7 @@ void NewPaperDlg::buildForm()
         grid->addWidget(new QLabel(label, this), row, 0);
         auto *spin = new QSpinBox(this);
         spin->setObjectName(QLatin1String(name));
-        spin->setRange(0, 65535); // 65535 mm stays well inside an int of micrometres
+        spin->setRange(0, TargetLimits::kMaxPaperMillimetres);
         spin->setValue(0);
         spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         spin->setButtonSymbols(QAbstractSpinBox::NoButtons);

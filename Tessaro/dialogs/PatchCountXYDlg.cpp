@@ -1,6 +1,7 @@
 // Patch count dialog: wished columns and rows, and "Optimize tile position".
 #include "PatchCountXYDlg.h"
 
+#include "TargetLimits.h"
 #include "TargetSettings.h"
 
 #include <QCheckBox>
@@ -12,43 +13,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// Cells of `step` um in `length` um, truncated; 0 when not even one fits.
-int maxCells(double length, double step)
-{
-    if (!(step > 0) || !std::isfinite(length) || !std::isfinite(step) || length <= 0)
-        return 0;
-    const double count = std::trunc(length / step);
-    if (count >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(count);
-}
-
-// The partner value when `moved` changes to `value`: with n patches, a
-// partner of `other` is lowered to n - value (0 when not positive) once
-// n - other < value.
-int loweredPartner(int value, int other, int patchCount)
-{
-    if (other <= patchCount && patchCount - other < value) {
-        const int lowered = patchCount - value;
-        return lowered > 0 ? lowered : 0;
-    }
-    return other;
-}
-
-} // namespace
-
 PatchCountXYDlg::PatchCountXYDlg(TargetSettings *settings, QWidget *parent)
     : QDialog(parent), settings(settings)
 {
-    const QSizeF area = settings->availableTargetSize();
-    const int maxColumns = maxCells(area.width(), settings->minPatchSizeX + settings->patchMarginX);
-    const int maxRows = maxCells(area.height(), settings->minPatchSizeY + settings->patchMarginY);
-    buildForm(maxColumns, maxRows);
+    buildForm(TargetLimits::maxPatchColumns(*settings), TargetLimits::maxPatchRows(*settings));
 
     horizontalSliderX->setValue(settings->patchesX);
     editPatchCountX->setValue(settings->patchesX);
@@ -56,12 +24,12 @@ PatchCountXYDlg::PatchCountXYDlg(TargetSettings *settings, QWidget *parent)
     editPatchCountY->setValue(settings->patchesY);
     chkOptimizeTilePosition->setChecked(settings->optimizeTilePosition);
 
-    connect(editPatchCountX, SIGNAL(valueChanged(int)), this, SLOT(xSpinPatchesChanged(int)));
-    connect(editPatchCountY, SIGNAL(valueChanged(int)), this, SLOT(ySpinPatchesChanged(int)));
-    connect(horizontalSliderX, SIGNAL(valueChanged(int)), this, SLOT(xPatchesChanged(int)));
-    connect(horizontalSliderY, SIGNAL(valueChanged(int)), this, SLOT(yPatchesChanged(int)));
-    connect(pushButtonPreview, SIGNAL(clicked()), this, SLOT(previewSelected()));
-    connect(pushButtonOK, SIGNAL(clicked()), this, SLOT(ok()));
+    connect(editPatchCountX, &QSpinBox::valueChanged, this, &PatchCountXYDlg::xSpinPatchesChanged);
+    connect(editPatchCountY, &QSpinBox::valueChanged, this, &PatchCountXYDlg::ySpinPatchesChanged);
+    connect(horizontalSliderX, &QSlider::valueChanged, this, &PatchCountXYDlg::xPatchesChanged);
+    connect(horizontalSliderY, &QSlider::valueChanged, this, &PatchCountXYDlg::yPatchesChanged);
+    connect(pushButtonPreview, &QAbstractButton::clicked, this, &PatchCountXYDlg::previewSelected);
+    connect(pushButtonOK, &QAbstractButton::clicked, this, &PatchCountXYDlg::ok);
     syncing = true;
 }
 
@@ -134,7 +102,7 @@ void PatchCountXYDlg::xPatchesChanged(int x)
     if (!syncing)
         return;
     syncing = false;
-    horizontalSliderY->setValue(loweredPartner(x, horizontalSliderY->value(), settings->patchCount));
+    horizontalSliderY->setValue(TargetLimits::loweredPartner(x, horizontalSliderY->value(), settings->patchCount));
     editPatchCountX->setValue(x);
     editPatchCountY->setValue(horizontalSliderY->value());
     syncing = true;
@@ -145,7 +113,7 @@ void PatchCountXYDlg::yPatchesChanged(int y)
     if (!syncing)
         return;
     syncing = false;
-    horizontalSliderX->setValue(loweredPartner(y, horizontalSliderX->value(), settings->patchCount));
+    horizontalSliderX->setValue(TargetLimits::loweredPartner(y, horizontalSliderX->value(), settings->patchCount));
     editPatchCountX->setValue(horizontalSliderX->value());
     editPatchCountY->setValue(y);
     syncing = true;
@@ -156,7 +124,7 @@ void PatchCountXYDlg::xSpinPatchesChanged(int x)
     if (!syncing)
         return;
     syncing = false;
-    editPatchCountY->setValue(loweredPartner(x, editPatchCountY->value(), settings->patchCount));
+    editPatchCountY->setValue(TargetLimits::loweredPartner(x, editPatchCountY->value(), settings->patchCount));
     horizontalSliderX->setValue(x);
     horizontalSliderY->setValue(editPatchCountY->value());
     syncing = true;
@@ -167,7 +135,7 @@ void PatchCountXYDlg::ySpinPatchesChanged(int y)
     if (!syncing)
         return;
     syncing = false;
-    editPatchCountX->setValue(loweredPartner(y, editPatchCountX->value(), settings->patchCount));
+    editPatchCountX->setValue(TargetLimits::loweredPartner(y, editPatchCountX->value(), settings->patchCount));
     horizontalSliderY->setValue(y);
     horizontalSliderX->setValue(editPatchCountX->value());
     syncing = true;

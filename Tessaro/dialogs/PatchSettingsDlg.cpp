@@ -1,6 +1,7 @@
 // Patch settings dialog: base patch width and height, column and row separators.
 #include "PatchSettingsDlg.h"
 
+#include "TargetLimits.h"
 #include "TargetSettings.h"
 
 #include <QDoubleSpinBox>
@@ -12,36 +13,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
-namespace {
-
-constexpr int kSliderMax = 30000;           // um
-constexpr double kSeparatorSpinMax = 30000; // mm
-constexpr double kBorderSeparatorMin = 0.2; // mm, with patch recognition borders
-
-// Millimetres of a two-decimal spin box to whole micrometres. Rounded, not
-// truncated: 4.35 mm is 4349.999... in binary and must stay 4350 um.
-int toMicrometres(double millimetres)
-{
-    const double um = std::round(millimetres * 1000);
-    if (!std::isfinite(um))
-        return 0;
-    return static_cast<int>(std::clamp(um, static_cast<double>(std::numeric_limits<int>::min()),
-                                       static_cast<double>(std::numeric_limits<int>::max())));
-}
-
-int truncToInt(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int>(std::clamp(std::trunc(value),
-                                       static_cast<double>(std::numeric_limits<int>::min()),
-                                       static_cast<double>(std::numeric_limits<int>::max())));
-}
-
-} // namespace
+using TargetLimits::kBorderSeparatorMin;
+using TargetLimits::kSeparatorSpinMax;
+using TargetLimits::toMicrometres;
+using TargetLimits::truncToInt;
+constexpr int kSliderMax = TargetLimits::kPatchSliderMax;
 
 PatchSettingsDlg::PatchSettingsDlg(TargetSettings *settings, QWidget *parent)
     : QDialog(parent), settings(settings)
@@ -51,9 +28,9 @@ PatchSettingsDlg::PatchSettingsDlg(TargetSettings *settings, QWidget *parent)
     const double width = settings->patchSizeX;
     const double height = settings->patchSizeY;
     horizontalSliderWidth->setRange(1, kSliderMax);
-    editPatchWidth->setRange(0.01, settings->targetSize.width() / 1000);
+    editPatchWidth->setRange(TargetLimits::kMinPatchMillimetres, settings->targetSize.width() / 1000);
     horizontalSliderHeight->setRange(1, kSliderMax);
-    editPatchHeight->setRange(0.01, settings->targetSize.height() / 1000);
+    editPatchHeight->setRange(TargetLimits::kMinPatchMillimetres, settings->targetSize.height() / 1000);
     horizontalSliderColumnSeparator->setRange(0, truncToInt(width));
     editPatchColumnSeparator->setRange(0, std::min(width / 1000, kSeparatorSpinMax));
     horizontalSliderRowSeparator->setRange(0, truncToInt(height));
@@ -68,20 +45,16 @@ PatchSettingsDlg::PatchSettingsDlg(TargetSettings *settings, QWidget *parent)
     horizontalSliderRowSeparator->setValue(truncToInt(settings->patchMarginY));
     editPatchRowSeparator->setValue(std::min(settings->patchMarginY / 1000, kSeparatorSpinMax));
 
-    connect(horizontalSliderWidth, SIGNAL(valueChanged(int)), this, SLOT(xWidthChanged(int)));
-    connect(horizontalSliderHeight, SIGNAL(valueChanged(int)), this, SLOT(yHeightChanged(int)));
-    connect(editPatchWidth, SIGNAL(valueChanged(double)), this, SLOT(xSpinWidthChanged(double)));
-    connect(editPatchHeight, SIGNAL(valueChanged(double)), this, SLOT(ySpinHeightChanged(double)));
-    connect(horizontalSliderColumnSeparator, SIGNAL(valueChanged(int)), this,
-            SLOT(marginWidthChanged(int)));
-    connect(horizontalSliderRowSeparator, SIGNAL(valueChanged(int)), this,
-            SLOT(marginHeightChanged(int)));
-    connect(editPatchColumnSeparator, SIGNAL(valueChanged(double)), this,
-            SLOT(marginSpinWidthChanged(double)));
-    connect(editPatchRowSeparator, SIGNAL(valueChanged(double)), this,
-            SLOT(marginSpinHeightChanged(double)));
-    connect(pushButtonPreview, SIGNAL(clicked()), this, SLOT(previewSelected()));
-    connect(pushButtonOK, SIGNAL(clicked()), this, SLOT(ok()));
+    connect(horizontalSliderWidth, &QSlider::valueChanged, this, &PatchSettingsDlg::xWidthChanged);
+    connect(horizontalSliderHeight, &QSlider::valueChanged, this, &PatchSettingsDlg::yHeightChanged);
+    connect(editPatchWidth, &QDoubleSpinBox::valueChanged, this, &PatchSettingsDlg::xSpinWidthChanged);
+    connect(editPatchHeight, &QDoubleSpinBox::valueChanged, this, &PatchSettingsDlg::ySpinHeightChanged);
+    connect(horizontalSliderColumnSeparator, &QSlider::valueChanged, this, &PatchSettingsDlg::marginWidthChanged);
+    connect(horizontalSliderRowSeparator, &QSlider::valueChanged, this, &PatchSettingsDlg::marginHeightChanged);
+    connect(editPatchColumnSeparator, &QDoubleSpinBox::valueChanged, this, &PatchSettingsDlg::marginSpinWidthChanged);
+    connect(editPatchRowSeparator, &QDoubleSpinBox::valueChanged, this, &PatchSettingsDlg::marginSpinHeightChanged);
+    connect(pushButtonPreview, &QAbstractButton::clicked, this, &PatchSettingsDlg::previewSelected);
+    connect(pushButtonOK, &QAbstractButton::clicked, this, &PatchSettingsDlg::ok);
     syncing = true;
 
     if (settings->autopositioningBorders) {

@@ -108,11 +108,8 @@ public:
 
     ReferenceFileData *firstReference() const override
     {
-        if (const TargetPatchGrid *grid = m_page.grid())
-            for (const auto &patch : grid->patches)
-                if (patch && patch->set)
-                    return patch->set->GetData();
-        return nullptr;
+        const ReferenceFileSet *set = m_page.grid() ? m_page.placement().firstSet() : nullptr;
+        return set ? set->GetData() : nullptr;
     }
 
     void paintGraphics(QPainter &painter, const QSize &imageSize, int pageNumber) override
@@ -134,12 +131,16 @@ public:
         m_page.render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
 
-    bool patchExists(int page, int col, int row) const override { return patch(page, col, row) != nullptr; }
+    // Where the sets are comes from the placement; separators and borders are the grid's
+    // colour decisions.
+    bool patchExists(int page, int col, int row) const override
+    {
+        return m_page.grid() && m_page.placement().hasSlot(page, col, row);
+    }
 
     const ReferenceFileSet *patchSet(int page, int col, int row) const override
     {
-        const TargetPatch *p = patch(page, col, row);
-        return p ? p->set : nullptr;
+        return m_page.grid() ? m_page.placement().setAt(page, col, row) : nullptr;
     }
 
     bool patchSeparator(int page, int col, int row) const override

@@ -53,15 +53,51 @@ QString native(const QString &path)
 } // namespace
 
 TargetSaver::TargetSaver(TargetSettings &settings, ReferenceFileData *reference, TargetPage *page,
-                         const SuiteEnvironment &environment, UserInteraction &interaction,
-                         QWidget *dialogParent)
-    : m_settings(settings),
+                         const SuiteEnvironment &environment, UserInteraction &interaction, QWidget *dialogParent)
+    : m_settingsRecord(&settings),
       m_reference(reference),
       m_page(page),
-      m_environment(environment),
+      m_environmentOf(&environment),
       m_interaction(interaction),
       m_parent(dialogParent)
 {
+}
+
+TargetSaver::TargetSaver(TargetPage *page, UserInteraction &interaction, QWidget *dialogParent)
+    : m_settingsRecord(nullptr),
+      m_reference(nullptr),
+      m_page(page),
+      m_environmentOf(nullptr),
+      m_interaction(interaction),
+      m_parent(dialogParent)
+{}
+
+TargetSaveResult TargetSaver::write(TargetSession &session, const TargetSaveRequest &request)
+{
+    m_settingsRecord = &session.settings();
+    m_reference = session.reference();
+    m_environmentOf = &session.environment();
+    return result(save(request));
+}
+
+TargetSaveResult TargetSaver::result(Result status) const
+{
+    TargetSaveResult r;
+    switch (status) {
+    case Saved: r.status = TargetSaveResult::Saved; break;
+    case InvalidDpi: r.status = TargetSaveResult::InvalidDpi; break;
+    case InvalidName: r.status = TargetSaveResult::InvalidName; break;
+    case Declined: r.status = TargetSaveResult::Declined; break;
+    case Failed: r.status = TargetSaveResult::Failed; break;
+    }
+    r.errors = m_errors;
+    r.targetsFolder = m_targetsFolder;
+    r.pagePaths = m_pagePaths;
+    r.referencePath = m_referencePath;
+    r.previewPath = m_previewPath;
+    r.definitionPath = m_definitionPath;
+    r.archivePath = m_archivePath;
+    return r;
 }
 
 bool TargetSaver::parseResolution(const QString &text, int *dpi)
@@ -92,6 +128,8 @@ void TargetSaver::setBusy(bool busy)
 
 TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
 {
+    if (!m_settingsRecord || !m_environmentOf)
+        return Failed;
     m_targetsFolder.clear();
     m_definitionPath.clear();
     m_referencePath.clear();
@@ -104,7 +142,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     if (!parseResolution(inputs.dpiText, &resolution))
         return refuse(InvalidDpi, tr("Please enter a valid dpi value between 1 and 5000."));
 
-    const QString name = m_settings.targetName;
+    const QString name = settings().targetName;
     // Every file is named folder + "/" + name + ending; a separator would leave the folder.
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return refuse(InvalidName, tr("The target name must not contain \"/\" or \"\\\"."));
@@ -115,9 +153,9 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
 
     const int module = inputs.docModule ? SuiteEnvironment::eModuleDOC : SuiteEnvironment::eModuleChart;
-    m_targetsFolder = m_environment.targetsFolder(module);
+    m_targetsFolder = environment().targetsFolder(module);
     if (m_targetsFolder.isEmpty()) {
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(m_environment, module, "Targets")));
+        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "Targets")));
         return finish();
     }
 
@@ -132,8 +170,8 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
 
     setBusy(true);
-    m_settings.resolution = resolution;
-    m_settings.comment = inputs.comment;
+    settings().resolution = resolution;
+    settings().comment = inputs.comment;
 
     const QString extension = inputs.pdf ? QStringLiteral(".pdf") : inputs.dcs ? QStringLiteral(".eps") : QStringLiteral(".tiff");
     if (inputs.pdf)
@@ -149,7 +187,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
 
 void TargetSaver::writePages(const QString &basePath, bool dcs, bool sixteenBit)
 {
-    const int pages = m_settings.numberOfPages;
+    const int pages = settings().numberOfPages;
     for (int k = 1; k <= pages; ++k)
         m_pagePaths.append(dcs ? DCSWriter::pageFilePath(basePath, k) : TiffWriter::pageFilePath(basePath, k));
 
@@ -198,17 +236,17 @@ void TargetSaver::writePdf(const QString &basePath)
 
 void TargetSaver::writeReference(int module)
 {
-    const QString name = m_settings.targetName;
-    m_settings.referenceFileName = name + QStringLiteral(".ref");
-    const QString folder = m_environment.referencesFolder(module);
+    const QString name = settings().targetName;
+    settings().referenceFileName = name + QStringLiteral(".ref");
+    const QString folder = environment().referencesFolder(module);
     if (folder.isEmpty()) {
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(m_environment, module, "References")));
+        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "References")));
         return;
     }
-    m_referencePath = folder + QLatin1Char('/') + m_settings.referenceFileName;
+    m_referencePath = folder + QLatin1Char('/') + settings().referenceFileName;
 
     ReferenceFileData &ref = *m_reference;
-    const auto &clock = m_environment.platform().now;
+    const auto &clock = environment().platform().now;
     const QDateTime now = clock ? clock() : TargetDateTime();
     // Latin-1 header texts, cut to their fields.
     CopyFixedText(ref.created, now.toString(Qt::TextDate).toLatin1().constData());
@@ -216,19 +254,19 @@ void TargetSaver::writeReference(int module)
                   (QStringLiteral("QUORVANE Vantrel ") + QLatin1String(SuiteEnvironment::SuiteVersion)).toLatin1().constData());
     CopyFixedText(ref.descriptor, name.toLatin1().constData());
 
-    ref.saveRGB = m_settings.useRGB;
-    ref.saveCMYK = m_settings.useCMYK || m_settings.useNColor;
+    ref.saveRGB = settings().useRGB;
+    ref.saveCMYK = settings().useCMYK || settings().useNColor;
     ref.saveLab = false;
     ref.saveXYZ = false;
     ref.saveGray = false;
-    ref.saveNColor = m_settings.useNColor;
-    ref.saveRowLength = m_settings.patchesX;
+    ref.saveNColor = settings().useNColor;
+    ref.saveRowLength = settings().patchesX;
     ref.hasSampleID = true;
     ref.hasSampleName = true;
     ref.hasLocation = false;
     ref.hasPage = false;
-    ref.setSaveOptions(m_settings.rowByRow, m_settings.invertHorizontal, m_settings.invertVertical,
-                       m_settings.patchesX, m_settings.patchesY);
+    ref.setSaveOptions(settings().rowByRow, settings().invertHorizontal, settings().invertVertical, settings().patchesX,
+                       settings().patchesY);
 
     // The file system's own encoding, so the file is found again under its name.
     if (!WriteReferenceFile(ref, nullptr, QFile::encodeName(m_referencePath).constData(), false))
@@ -237,26 +275,26 @@ void TargetSaver::writeReference(int module)
 
 void TargetSaver::writePreview(int module)
 {
-    const QString folder = m_environment.previewsFolder(module);
+    const QString folder = environment().previewsFolder(module);
     if (folder.isEmpty()) {
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(m_environment, module, "Previews")));
+        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "Previews")));
         return;
     }
-    m_previewPath = folder + QLatin1Char('/') + m_settings.targetName + QStringLiteral(".bmp");
-    m_settings.previewFile = m_previewPath;
+    m_previewPath = folder + QLatin1Char('/') + settings().targetName + QStringLiteral(".bmp");
+    settings().previewFile = m_previewPath;
     if (!savePreviewBitmap(*m_page, m_previewPath))
         m_errors.append(tr("Cannot write the preview bitmap %1.").arg(native(m_previewPath)));
 }
 
 void TargetSaver::writeDefinition()
 {
-    if (!m_settings.writeTargetDefinition(m_definitionPath, m_reference->GetSetCount()))
+    if (!settings().writeTargetDefinition(m_definitionPath, m_reference->GetSetCount()))
         m_errors.append(tr("Cannot write the target definition %1.").arg(native(m_definitionPath)));
 }
 
 void TargetSaver::writeArchive(const QString &extension)
 {
-    m_archivePath = m_targetsFolder + QLatin1Char('/') + m_settings.targetName + QStringLiteral(".zip");
+    m_archivePath = m_targetsFolder + QLatin1Char('/') + settings().targetName + QStringLiteral(".zip");
     if (!m_errors.isEmpty()) {
         // An archive with missing or stale members would pass for a complete target.
         m_errors.append(tr("The archive %1 was not written, because files of the target are missing.")
@@ -265,7 +303,7 @@ void TargetSaver::writeArchive(const QString &extension)
     }
     TargetPackage package;
     const QList<PackageEntry> entries = TargetPackage::entriesFor(
-        m_settings.targetName, m_referencePath, m_definitionPath, m_pagePaths, extension, m_previewPath);
+        settings().targetName, m_referencePath, m_definitionPath, m_pagePaths, extension, m_previewPath);
     if (!package.write(m_archivePath, entries))
         m_errors.append(tr("Cannot write the archive: %1").arg(package.errorString()));
 }

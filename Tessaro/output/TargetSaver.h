@@ -11,6 +11,8 @@
 // below the application data folder, each with "Targets", "References" and "Previews".
 #pragma once
 
+#include "TargetLimits.h"
+#include "TargetSession.h"
 #include "UserInteraction.h"
 
 #include <QString>
@@ -28,17 +30,9 @@ class TargetPage;
 class TargetSettings;
 
 // The save inputs of the form.
-struct TargetSaveInputs
-{
-    QString dpiText;         // resolution box, decimal dpi
-    bool docModule = false;  // "Digital Output Control" chosen, else "Chart Measurement"
-    bool dcs = false;        // DCS (*.eps) pages, else TIFF
-    bool pdf = false;        // one PDF holding every page (wins over dcs)
-    bool sixteenBit = false; // 16-bit TIFF samples (ignored for DCS)
-    QString comment;         // plain text of the comment box
-};
+using TargetSaveInputs = TargetSaveRequest;
 
-class TargetSaver
+class TargetSaver : public TargetWriter
 {
 public:
     enum Result {
@@ -49,8 +43,8 @@ public:
         Failed,     // something could not be written; errors() tells what
     };
 
-    static constexpr int kMinDpi = 1;
-    static constexpr int kMaxDpi = 5000;
+    static constexpr int kMinDpi = TargetLimits::kMinDpi;
+    static constexpr int kMaxDpi = TargetLimits::kMaxDpi;
 
     // None of the objects is owned; all must outlive the saver. `page` shows `reference`'s
     // placed sets and has a size (the preview bitmap is rendered from it, shown or not);
@@ -58,6 +52,11 @@ public:
     TargetSaver(TargetSettings &settings, ReferenceFileData *reference, TargetPage *page,
                 const SuiteEnvironment &environment, UserInteraction &interaction,
                 QWidget *dialogParent = nullptr);
+    // A saver of a session's target (see write()).
+    TargetSaver(TargetPage *page, UserInteraction &interaction, QWidget *dialogParent = nullptr);
+
+    // Saves `session`'s target: its settings, reference and folders, the pages of `page`.
+    TargetSaveResult write(TargetSession &session, const TargetSaveRequest &request) override;
 
     // Called with true once the user has confirmed and writing starts, with false when
     // writing is over (before the final box): the window shows its wait cursor in between.
@@ -90,11 +89,14 @@ private:
     void writeDefinition();
     void writeArchive(const QString &extension);
     Result finish();
+    TargetSaveResult result(Result status) const;
+    TargetSettings &settings() const { return *m_settingsRecord; }
+    const SuiteEnvironment &environment() const { return *m_environmentOf; }
 
-    TargetSettings &m_settings;
+    TargetSettings *m_settingsRecord;
     ReferenceFileData *m_reference;
     TargetPage *m_page;
-    const SuiteEnvironment &m_environment;
+    const SuiteEnvironment *m_environmentOf;
     UserInteraction &m_interaction;
     QWidget *m_parent;
 

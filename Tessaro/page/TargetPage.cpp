@@ -289,10 +289,11 @@ void TargetPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-void TargetPage::setupPatches(ReferenceFileData *reference, int orderFlags)
+void TargetPage::setupPatches(ReferenceFileData *reference, const PatchPlacement &placement)
 {
     TargetSettings &s = *settings;
     patchGrid = std::make_unique<TargetPatchGrid>();
+    patchPlacement = placement;
     pageNumber = 1;
     const int columns = s.patchesX;
     const int rows = s.patchesY;
@@ -309,42 +310,10 @@ void TargetPage::setupPatches(ReferenceFileData *reference, int orderFlags)
     colourCache.prepare(*reference);
     patchGrid->setColourCache(&colourCache);
 
-    const long perPage = static_cast<long>(columns) * rows;
-    const int count = std::max(0, s.patchCount);
-    const long pages = static_cast<long>(std::ceil(static_cast<float>(count) / static_cast<float>(perPage)));
-    if (pages > 0)
-        reference->ResetPrintOrder(static_cast<int>(pages * perPage));
-    else
-        reference->printOrder.clear();
-
-    const bool byLayout = reference->arrangeByLayout && reference->lgoRowLength != 0;
-    const bool byColumn = (orderFlags & ColumnByColumn) != 0;
-    const bool mirrorX = (orderFlags & MirrorLeftRight) != 0;
-    const bool mirrorY = (orderFlags & MirrorTopBottom) != 0;
-    for (int i = 0; i < count; ++i) {
-        ReferenceFileSet *set = byLayout
-            ? reference->GetFileSetByFormat(true, static_cast<unsigned int>(i), "QUORVANE - Horizontal (default)")
-            : reference->GetSet(i);
-        long col, row;
-        if (byColumn) {
-            col = (i % perPage) / rows;
-            row = (i / perPage) * rows + i % rows;
-        } else {
-            col = i % columns;
-            row = i / columns;
-        }
-        if (mirrorX)
-            col = columns - 1 - col;
-        if (mirrorY) {
-            const long m = row % rows;
-            row = row - m + (rows - 1 - m);
-        }
-        const long entry = col + static_cast<long>(columns) * row;
-        if (entry >= 0 && entry < static_cast<long>(reference->printOrder.size()))
-            reference->printOrder[static_cast<size_t>(entry)] = i;
-        if (set)
-            patchGrid->placeSet(set, static_cast<int>(col), static_cast<int>(row));
-        patchGrid->markSeparator(static_cast<int>(col), static_cast<int>(row), s.invertHorizontal);
+    for (const PlacedSet &placed : placement.placed()) {
+        if (placed.set)
+            patchGrid->placeSet(placed.set, placed.col, placed.row);
+        patchGrid->markSeparator(placed.col, placed.row, s.invertHorizontal);
     }
     patchGrid->assignIdsAndNames(!s.useReferenceID, !s.useReferenceName);
 }

@@ -7,6 +7,7 @@
 // makes a font of size f about f mm high on the page.
 #pragma once
 
+#include "PatchPlacement.h"
 #include "TargetPatchGrid.h"
 
 #include <QWidget>
@@ -20,25 +21,27 @@ class TargetSettings;
 class TargetPage : public QWidget
 {
 public:
-    // Patch order flags of setupPatches.
+    // Patch order flags (PatchPlacement's).
     enum OrderFlag {
-        RowByRow = 1,
-        ColumnByColumn = 2,
-        MirrorLeftRight = 4,
-        MirrorTopBottom = 8,
+        RowByRow = PatchOrderFlag::RowByRow,
+        ColumnByColumn = PatchOrderFlag::ColumnByColumn,
+        MirrorLeftRight = PatchOrderFlag::MirrorLeftRight,
+        MirrorTopBottom = PatchOrderFlag::MirrorTopBottom,
     };
 
     TargetPage(QWidget *parent, TargetSettings *settings);
     ~TargetPage() override;
 
-    // Builds a new grid for `reference` and places its sets; pageNumber becomes 1 and the
-    // reference's print order is rebuilt.
-    void setupPatches(ReferenceFileData *reference, int orderFlags);
+    // Builds a new grid of `reference`'s sets where `placement` puts them (the placement is
+    // kept for the page writers); pageNumber becomes 1.
+    void setupPatches(ReferenceFileData *reference, const PatchPlacement &placement);
     // Paints the page for output into a surface of imageSize pixels: everything but the
     // patch fills and the target frame. `scaleFactor` is restored before it returns.
     void renderPage(QPainter &painter, const QSize &imageSize);
 
     TargetPatchGrid *grid() const { return patchGrid.get(); }
+    // The placement of the last setupPatches (empty before).
+    const PatchPlacement &placement() const { return patchPlacement; }
     TargetSettings *targetSettings() const { return settings; }
 
     int heightForWidth(int w) const override;
@@ -79,6 +82,7 @@ private:
     void drawAutopositioningBorders(Painting &p);
 
     std::unique_ptr<TargetPatchGrid> patchGrid;
+    PatchPlacement patchPlacement;
     TargetSettings *settings;
     // Survives the grids, so every refresh after the first finds its ink mixtures.
     DisplayColourCache colourCache;

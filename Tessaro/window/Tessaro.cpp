@@ -3,9 +3,9 @@
 #include "Tessaro.h"
 
 #include "InstrumentCatalogue.h"
-#include "UserInteraction.h"
-#include "UserSettingsFile.h"
+#include "TargetLimits.h"
 #include "TargetPage.h"
+#include "UserInteraction.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,11 +22,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvironment &environment_,
-                 QWidget *parent)
+Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvironment &environment_, QWidget *parent)
     : QMainWindow(parent),
       interaction(interaction_ ? std::move(interaction_) : std::make_unique<QtUserInteraction>()),
-      environment(environment_)
+      session(environment_)
 {
     registerDevOptionMetaType();
     ui.setupUi(this);
@@ -41,7 +40,7 @@ Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvir
     applyModeVisibility();
     deviceSelected(ui.comboBoxDeviceSelection->currentIndex());
     createTargetPage();
-    validate();
+    showFindings();
 }
 
 Tessaro::~Tessaro()
@@ -50,14 +49,13 @@ Tessaro::~Tessaro()
     // goes before the form's widgets do.
     delete targetPage;
     targetPage = nullptr;
-    reference.reset();
     qDeleteAll(messages);
     messages.clear();
 }
 
 bool Tessaro::saveUserSettings() const
 {
-    return UserSettingsFile::save(settings, environment);
+    return session.saveUserSettings();
 }
 
 void Tessaro::fixLeftPaneWidth()
@@ -79,62 +77,65 @@ void Tessaro::setupPageNavigation()
 {
     setPageLabel(1, 1);
     ui.horizontalSliderPage->setRange(1, 1);
-    connect(ui.horizontalSliderPage, SIGNAL(valueChanged(int)), this, SLOT(currentPageChanged()));
+    connect(ui.horizontalSliderPage, &QSlider::valueChanged, this, &Tessaro::currentPageChanged);
 }
 
 void Tessaro::createConnections()
 {
-    connect(ui.pushButtonBrowseRefFile, SIGNAL(clicked()), this, SLOT(selectReferenceFile()));
-    connect(ui.modifyButton, SIGNAL(clicked()), this, SLOT(modifyColorChannels()));
+    connect(ui.pushButtonBrowseRefFile, &QAbstractButton::clicked, this, &Tessaro::selectReferenceFile);
+    connect(ui.modifyButton, &QAbstractButton::clicked, this, &Tessaro::modifyColorChannels);
     ui.modifyButton->hide();
-    connect(ui.radioButtonEasy, SIGNAL(clicked()), this, SLOT(toggleMode()));
-    connect(ui.radioButtonAdvanced, SIGNAL(clicked()), this, SLOT(toggleMode()));
-    connect(ui.pushButtonNewPaper, SIGNAL(clicked()), this, SLOT(addNewPaper()));
-    connect(ui.pushButtonDelete, SIGNAL(clicked()), this, SLOT(deletePaper()));
-    connect(ui.pushButtonModify, SIGNAL(clicked()), this, SLOT(changePatchSettings()));
-    connect(ui.pushButtonModifyPatchCount, SIGNAL(clicked()), this, SLOT(changePathcCountXY()));
-    connect(ui.checkBoxIdFromRefFile, SIGNAL(clicked()), this, SLOT(idFromRefFileSelected()));
+    connect(ui.radioButtonEasy, &QAbstractButton::clicked, this, &Tessaro::toggleMode);
+    connect(ui.radioButtonAdvanced, &QAbstractButton::clicked, this, &Tessaro::toggleMode);
+    connect(ui.pushButtonNewPaper, &QAbstractButton::clicked, this, &Tessaro::addNewPaper);
+    connect(ui.pushButtonDelete, &QAbstractButton::clicked, this, &Tessaro::deletePaper);
+    connect(ui.pushButtonModify, &QAbstractButton::clicked, this, &Tessaro::changePatchSettings);
+    connect(ui.pushButtonModifyPatchCount, &QAbstractButton::clicked, this, &Tessaro::changePathcCountXY);
+    connect(ui.checkBoxIdFromRefFile, &QAbstractButton::clicked, this, &Tessaro::idFromRefFileSelected);
     ui.checkBoxIdFromRefFile->hide();
-    connect(ui.checkBoxNameFromRefFile, SIGNAL(clicked()), this, SLOT(nameFromRefFileSelected()));
+    connect(ui.checkBoxNameFromRefFile, &QAbstractButton::clicked, this, &Tessaro::nameFromRefFileSelected);
     ui.checkBoxNameFromRefFile->hide();
-    connect(ui.checkBoxAddVerificationPatches, SIGNAL(clicked()), this, SLOT(addVerificationPatches()));
-    connect(ui.lineEditTargetName, SIGNAL(textEdited(QString)), this, SLOT(targetNameChanged(QString)));
-    connect(ui.lineEditPrinterMedia, SIGNAL(textEdited(QString)), this, SLOT(printerMediaChanged(QString)));
-    connect(ui.lineEditVersion, SIGNAL(textEdited(QString)), this, SLOT(versionChanged(QString)));
-    connect(ui.checkBoxAutoPositioning, SIGNAL(clicked()), this, SLOT(autoPositioningSelected()));
-    connect(ui.checkBoxManualPositioningVestra, SIGNAL(clicked()), this, SLOT(manualPositioningVestraSelected()));
-    connect(ui.checkBoxManualPositioningPendra, SIGNAL(clicked()), this, SLOT(manualPositioningPendraSelected()));
-    connect(ui.checkBoxStartingLinesDesk, SIGNAL(clicked()), this, SLOT(startingLinesTintoraDeskSelected()));
-    connect(ui.checkBox2mmAperture, SIGNAL(clicked()), this, SLOT(aperture2mmSelected()));
-    connect(ui.checkBox6mmAperture, SIGNAL(clicked()), this, SLOT(aperture6mmSelected()));
-    connect(ui.checkBox8mmAperture, SIGNAL(clicked()), this, SLOT(aperture8mmSelected()));
-    connect(ui.checkBoxBlackWhiteSeparators, SIGNAL(clicked()), this, SLOT(blackWhiteSeparatorsSelected()));
-    connect(ui.checkBoxAutopositioningBorders, SIGNAL(clicked()), this, SLOT(autopositioningBordersSelected()));
-    connect(ui.comboBoxDeviceSelection, SIGNAL(currentIndexChanged(int)), this, SLOT(deviceSelected(int)));
-    connect(ui.comboBoxPaperSize, SIGNAL(currentIndexChanged(int)), this, SLOT(paperSizeSelected(int)));
-    connect(ui.checkBoxIncludeLeftHeader, SIGNAL(clicked()), this, SLOT(includeLeftHeaderSelected()));
-    connect(ui.checkBoxIncludeRightHeader, SIGNAL(clicked()), this, SLOT(includeRightHeaderSelected()));
-    connect(ui.checkBoxReferenceArea, SIGNAL(clicked()), this, SLOT(referenceAreaSelected()));
-    connect(ui.pushButtonSetPaperSize, SIGNAL(clicked()), this, SLOT(setPaperSizeSelected()));
-    connect(ui.radioButtonRowByRow, SIGNAL(clicked()), this, SLOT(rowByRowSelected()));
-    connect(ui.radioButtonColumnBycolumn, SIGNAL(clicked()), this, SLOT(columnBycolumnSelected()));
-    connect(ui.checkBoxFlipHorizontal, SIGNAL(clicked()), this, SLOT(flipHorizontalSelected()));
-    connect(ui.checkBoxFlipVertical, SIGNAL(clicked()), this, SLOT(flipVerticalSelected()));
-    connect(ui.checkBoxRandom, SIGNAL(clicked()), this, SLOT(randomSelected()));
-    connect(ui.chbReadVertical, SIGNAL(clicked()), this, SLOT(updateReferenceFile()));
-    connect(ui.pushButtonResetToDefault, SIGNAL(clicked()), this, SLOT(onResetToDefault()));
-    connect(ui.pushButtonInfo, SIGNAL(clicked()), this, SLOT(showWarningsDialog()));
-    connect(ui.pushButtonWarnings, SIGNAL(clicked()), this, SLOT(showWarningsDialog()));
-    connect(ui.pushButtonErrors, SIGNAL(clicked()), this, SLOT(showWarningsDialog()));
-    connect(ui.pushButtonSaveTarget, SIGNAL(clicked()), this, SLOT(saveTarget()));
-    connect(ui.radioButtonPS, SIGNAL(clicked()), this, SLOT(togglePS()));
-    connect(ui.radioButtonTiff, SIGNAL(clicked()), this, SLOT(toggleTiff()));
-    connect(ui.radioButtonPdf, SIGNAL(clicked()), this, SLOT(togglePdf()));
+    connect(ui.checkBoxAddVerificationPatches, &QAbstractButton::clicked, this, &Tessaro::addVerificationPatches);
+    connect(ui.lineEditTargetName, &QLineEdit::textEdited, this, &Tessaro::targetNameChanged);
+    connect(ui.lineEditPrinterMedia, &QLineEdit::textEdited, this, &Tessaro::printerMediaChanged);
+    connect(ui.lineEditVersion, &QLineEdit::textEdited, this, &Tessaro::versionChanged);
+    connect(ui.checkBoxAutoPositioning, &QAbstractButton::clicked, this, &Tessaro::autoPositioningSelected);
+    connect(ui.checkBoxManualPositioningVestra, &QAbstractButton::clicked, this,
+            &Tessaro::manualPositioningVestraSelected);
+    connect(ui.checkBoxManualPositioningPendra, &QAbstractButton::clicked, this,
+            &Tessaro::manualPositioningPendraSelected);
+    connect(ui.checkBoxStartingLinesDesk, &QAbstractButton::clicked, this, &Tessaro::startingLinesTintoraDeskSelected);
+    connect(ui.checkBox2mmAperture, &QAbstractButton::clicked, this, &Tessaro::aperture2mmSelected);
+    connect(ui.checkBox6mmAperture, &QAbstractButton::clicked, this, &Tessaro::aperture6mmSelected);
+    connect(ui.checkBox8mmAperture, &QAbstractButton::clicked, this, &Tessaro::aperture8mmSelected);
+    connect(ui.checkBoxBlackWhiteSeparators, &QAbstractButton::clicked, this, &Tessaro::blackWhiteSeparatorsSelected);
+    connect(ui.checkBoxAutopositioningBorders, &QAbstractButton::clicked, this,
+            &Tessaro::autopositioningBordersSelected);
+    connect(ui.comboBoxDeviceSelection, &QComboBox::currentIndexChanged, this, &Tessaro::deviceSelected);
+    connect(ui.comboBoxPaperSize, &QComboBox::currentIndexChanged, this, &Tessaro::paperSizeSelected);
+    connect(ui.checkBoxIncludeLeftHeader, &QAbstractButton::clicked, this, &Tessaro::includeLeftHeaderSelected);
+    connect(ui.checkBoxIncludeRightHeader, &QAbstractButton::clicked, this, &Tessaro::includeRightHeaderSelected);
+    connect(ui.checkBoxReferenceArea, &QAbstractButton::clicked, this, &Tessaro::referenceAreaSelected);
+    connect(ui.pushButtonSetPaperSize, &QAbstractButton::clicked, this, &Tessaro::setPaperSizeSelected);
+    connect(ui.radioButtonRowByRow, &QAbstractButton::clicked, this, &Tessaro::rowByRowSelected);
+    connect(ui.radioButtonColumnBycolumn, &QAbstractButton::clicked, this, &Tessaro::columnBycolumnSelected);
+    connect(ui.checkBoxFlipHorizontal, &QAbstractButton::clicked, this, &Tessaro::flipHorizontalSelected);
+    connect(ui.checkBoxFlipVertical, &QAbstractButton::clicked, this, &Tessaro::flipVerticalSelected);
+    connect(ui.checkBoxRandom, &QAbstractButton::clicked, this, &Tessaro::randomSelected);
+    connect(ui.chbReadVertical, &QAbstractButton::clicked, this, [this] { updateReferenceFile(); });
+    connect(ui.pushButtonResetToDefault, &QAbstractButton::clicked, this, [this] { onResetToDefault(); });
+    connect(ui.pushButtonInfo, &QAbstractButton::clicked, this, &Tessaro::showWarningsDialog);
+    connect(ui.pushButtonWarnings, &QAbstractButton::clicked, this, &Tessaro::showWarningsDialog);
+    connect(ui.pushButtonErrors, &QAbstractButton::clicked, this, &Tessaro::showWarningsDialog);
+    connect(ui.pushButtonSaveTarget, &QAbstractButton::clicked, this, &Tessaro::saveTarget);
+    connect(ui.radioButtonPS, &QAbstractButton::clicked, this, &Tessaro::togglePS);
+    connect(ui.radioButtonTiff, &QAbstractButton::clicked, this, &Tessaro::toggleTiff);
+    connect(ui.radioButtonPdf, &QAbstractButton::clicked, this, &Tessaro::togglePdf);
 
     ui.radioButtonChart->setChecked(true);
-    ui.lineEditTargetName->setMaxLength(20);
-    ui.lineEditVersion->setMaxLength(15);
-    ui.lineEditPrinterMedia->setMaxLength(20);
+    ui.lineEditTargetName->setMaxLength(TargetLimits::kTargetNameLength);
+    ui.lineEditVersion->setMaxLength(TargetLimits::kVersionLength);
+    ui.lineEditPrinterMedia->setMaxLength(TargetLimits::kPrinterMediaLength);
 }
 
 void Tessaro::setBorderEdits(double left, double top, double right, double bottom)
@@ -150,7 +151,8 @@ void Tessaro::setBorderEdits(double left, double top, double right, double botto
 
 void Tessaro::readSettings()
 {
-    UserSettingsFile::restore(settings, environment);
+    // The session restores the record, the instrument, the papers and the minimum patch size.
+    session.restoreUserSettings();
 
     ui.checkBoxIdFromRefFile->setChecked(settings.useReferenceID);
     ui.checkBoxNameFromRefFile->setChecked(settings.useReferenceName);
@@ -159,7 +161,6 @@ void Tessaro::readSettings()
     ui.lineEditVersion->setText(settings.targetVersion);
     ui.lineEditPrinterMedia->setText(settings.printerMedia);
 
-    // The restore may select Custom, which switches to Advanced mode.
     fillDeviceCombo();
 
     ui.checkBoxAutoPositioning->setChecked(settings.autopositioning);
@@ -172,19 +173,17 @@ void Tessaro::readSettings()
     ui.checkBox6mmAperture->setChecked(settings.aperture6mm);
     ui.checkBox8mmAperture->setChecked(settings.aperture8mm);
     for (QCheckBox *box : {ui.checkBox2mmAperture, ui.checkBox6mmAperture, ui.checkBox8mmAperture})
-        box->setEnabled(aperturesEnabled);
+        box->setEnabled(session.aperturesEnabled());
 
-    fillPaperCombo();
+    syncPaperCombo();
 
     ui.checkBoxIncludeLeftHeader->setChecked(settings.showLeftHeader);
     ui.checkBoxIncludeRightHeader->setChecked(settings.showRightHeader);
     ui.checkBoxReferenceArea->setChecked(settings.showReferenceArea);
     setBorderEdits(settings.borderLeft, settings.borderTop, settings.borderRight, settings.borderBottom);
-    updateMinimumPatchSize();
 
-    easyMode = !settings.advancedMode;
-    ui.radioButtonEasy->setChecked(easyMode);
-    ui.radioButtonAdvanced->setChecked(!easyMode);
+    ui.radioButtonEasy->setChecked(session.isEasyMode());
+    ui.radioButtonAdvanced->setChecked(!session.isEasyMode());
     updateValueLabels();
 
     ui.radioButtonRowByRow->setChecked(settings.rowByRow);
@@ -220,33 +219,35 @@ void Tessaro::applyModeVisibility()
                            static_cast<QWidget *>(ui.groupBoxPaperSize),
                            static_cast<QWidget *>(ui.groupBoxPatchSettings)})
             w->show();
-        ResetPaperSizeSettings();
-        QComboBox *combo = ui.comboBoxDeviceSelection;
-        if (easyMode) {
+        if (isEasyMode()) {
             ui.checkBoxIdFromRefFile->hide();
             ui.checkBoxNameFromRefFile->hide();
             ui.checkBoxAddVerificationPatches->hide();
-            const int custom = deviceItem(DevOption::Custom);
-            if (custom >= 0)
-                combo->removeItem(custom);
             for (QWidget *w : advancedControls)
                 w->hide();
         } else {
             ui.checkBoxAddVerificationPatches->show();
-            if (deviceItem(DevOption::Custom) < 0)
-                combo->addItem(InstrumentCatalogue::comboText(DevOption::Custom),
-                               QVariant::fromValue(DevOption::Custom));
             for (QWidget *w : advancedControls)
                 w->show();
         }
     }
     ui.checkBoxAddVerificationPatches->hide();
-    deviceSelected(ui.comboBoxDeviceSelection->currentIndex());
+    session.applyMode();
+    fillDeviceCombo();
+    showInstrument();
 }
 
 void Tessaro::refresh()
 {
-    runLayout(0);
+    session.refresh();
+    showRefresh();
+}
+
+void Tessaro::showRefresh()
+{
+    showFindings();
+    if (session.reference() && hasReference())
+        updatePages();
     updateValueLabels();
     ui.pageHolder->update();
 }
@@ -259,13 +260,10 @@ void Tessaro::previewTarget()
 
 void Tessaro::updateValueLabels()
 {
-    ui.labelPatchCountValue->setText(QStringLiteral("%1x%2").arg(settings.patchesX).arg(settings.patchesY));
+    ui.labelPatchCountValue->setText(session.patchCountText());
     emit patchCountUpdated();
-    auto millimetres = [](double x, double y) {
-        return QString::asprintf("%.2fx%.2f", x / 1000.0, y / 1000.0).replace(QLatin1Char(','), QLatin1Char('.'));
-    };
-    ui.labelPatchSizeValue->setText(millimetres(settings.patchSizeX, settings.patchSizeY));
-    ui.labelSeparatorValue->setText(millimetres(settings.patchMarginX, settings.patchMarginY));
+    ui.labelPatchSizeValue->setText(session.patchSizeText());
+    ui.labelSeparatorValue->setText(session.separatorText());
 }
 
 void Tessaro::setPageLabel(int page, int count)
@@ -283,19 +281,19 @@ void Tessaro::currentPageChanged()
 
 void Tessaro::targetNameChanged(const QString &text)
 {
-    settings.targetName = text;
+    session.setTargetName(text);
     refresh();
 }
 
 void Tessaro::printerMediaChanged(const QString &text)
 {
-    settings.printerMedia = text;
+    session.setPrinterMedia(text);
     refresh();
 }
 
 void Tessaro::versionChanged(const QString &text)
 {
-    settings.targetVersion = text;
+    session.setTargetVersion(text);
     refresh();
 }
 
@@ -393,8 +391,9 @@ void Tessaro::togglePdf()
 void Tessaro::removeTempReference() const
 {
     // Only a copy made by the channel editing ends in ".temp"; the user's files never do.
-    if (referencePath.endsWith(QLatin1String(".temp"), Qt::CaseSensitive))
-        QFile::remove(referencePath);
+    const QString path = session.referencePath();
+    if (path.endsWith(QLatin1String(".temp"), Qt::CaseSensitive))
+        QFile::remove(path);
 }
 
 void Tessaro::closeEvent(QCloseEvent *event)

@@ -1,11 +1,11 @@
-// Tessaro's main window: owns the target settings record, the loaded reference, the page
-// painter and the validation findings, and runs one synchronous refresh (layout,
-// validation, page update) after every user change.
+// Tessaro's main window: shows one TargetSession (settings record, loaded reference,
+// findings, placement) and the page painter. Each slot tells the session what the user
+// changed and then brings the controls up to date from it.
 //
 // The sources are split by concern: Tessaro.cpp (construction, wiring, mode visibility,
 // refresh, pages, counters, simple option slots), TessaroForm.cpp (the controls),
 // TessaroReference.cpp (reference loading, channel colours, mode switch),
-// TessaroLayout.cpp (instrument, papers, layout run, validation), TessaroDialogs.cpp
+// TessaroLayout.cpp (instrument, papers, patch reset, findings), TessaroDialogs.cpp
 // (paper, patch and warnings dialogs), TessaroPaint.cpp (page painter) and
 // TessaroSave.cpp (save flow).
 #pragma once
@@ -16,6 +16,7 @@
 #include "PaperSize.h"
 #include "ReferenceFileData.h"
 #include "SuiteEnvironment.h"
+#include "TargetSession.h"
 #include "TargetSettings.h"
 #include "TessaroForm.h"
 #include "UserInteraction.h"
@@ -49,15 +50,17 @@ public:
     // Writes the user settings file; called once when the event loop has ended.
     bool saveUserSettings() const;
 
+    TargetSession &targetSession() { return session; }
+    const TargetSession &targetSession() const { return session; }
     const TargetSettings &targetSettings() const { return settings; }
     TargetSettings &targetSettings() { return settings; }
-    const ReferenceFileData *currentReference() const { return reference.get(); }
-    QString currentReferencePath() const { return referencePath; }
+    const ReferenceFileData *currentReference() const { return session.reference(); }
+    QString currentReferencePath() const { return session.referencePath(); }
     const QList<ErrorWarningItem *> &validationMessages() const { return messages; }
-    bool isEasyMode() const { return easyMode; }
-    int patchOrderFlags() const { return orderFlags; }
+    bool isEasyMode() const { return session.isEasyMode(); }
+    int patchOrderFlags() const { return session.orderFlags(); }
     ChannelsColorPicker *channelsColorPicker() const { return channelsPicker; }
-    const SuiteEnvironment &suiteEnvironment() const { return environment; }
+    const SuiteEnvironment &suiteEnvironment() const { return session.environment(); }
     UserInteraction &userInteraction() const { return *interaction; }
     const TessaroForm &form() const { return ui; }
     TargetPage *page() const { return targetPage; }
@@ -131,27 +134,28 @@ private:
     void readSettings();
     void applyModeVisibility();
     void refresh();
+    // The controls after a session refresh: findings, pages, value labels.
+    void showRefresh();
+    // The controls after an instrument's defaults: option boxes, papers, then showRefresh.
+    void showInstrument();
     void updateValueLabels();
     void setPageLabel(int page, int count);
-    bool hasReference() const { return !referencePath.isEmpty(); }
+    bool hasReference() const { return session.hasReference(); }
     void setBorderEdits(double left, double top, double right, double bottom);
     void removeTempReference() const;
 
     // Reference loading (TessaroReference.cpp).
     bool loadReference(bool resetToDefault);
-    QString spectralLibraryPath() const;
-    bool initSpectralModel(ReferenceFileData &data);
+    void showResetToDefault();
 
     // Instrument, papers, layout and validation (TessaroLayout.cpp).
     void fillDeviceCombo();
     int deviceItem(DevOption option) const;
     void applyInstrumentControls(const InstrumentControls &controls);
-    void updateMinimumPatchSize();
     void fillPaperCombo();
     void syncPaperCombo();
     void showBorders();
-    void runLayout(int depth = 0);
-    void validate();
+    void showFindings();
 
     // Page painter (TessaroPaint.cpp).
     void createTargetPage();
@@ -163,17 +167,12 @@ private:
 
     TessaroForm ui;
     std::unique_ptr<UserInteraction> interaction;
-    SuiteEnvironment environment;
-
-    bool easyMode = true;
-    bool aperturesEnabled = false;
-    QString referencePath;
-    TargetSettings settings;
-    // Keeps the paper combo's index, the current paper and whether A4 is out of the list.
-    PaperCatalogue paperCatalogue{&settings};
+    TargetSession session;
+    // The session's record and paper list, under the names the slots use.
+    TargetSettings &settings = session.settings();
+    PaperCatalogue &paperCatalogue = session.papers();
     TargetPage *targetPage = nullptr; // child of pageHolder once the painter exists
-    std::unique_ptr<ReferenceFileData> reference;
-    int orderFlags = 1;
+    // The session's findings as the warnings dialog lists them.
     QList<ErrorWarningItem *> messages;
     ChannelsColorPicker *channelsPicker = nullptr;
 };

@@ -40,7 +40,7 @@ void Tessaro::deletePaper()
 void Tessaro::changePatchSettings()
 {
     PatchSettingsDlg dialog(&settings, this);
-    connect(&dialog, SIGNAL(previewTarget()), this, SLOT(previewTarget()));
+    connect(&dialog, &PatchSettingsDlg::previewTarget, this, &Tessaro::previewTarget);
     interaction->execDialog(dialog);
     previewTarget();
 }
@@ -48,8 +48,8 @@ void Tessaro::changePatchSettings()
 void Tessaro::changePathcCountXY()
 {
     PatchCountXYDlg dialog(&settings, this);
-    connect(&dialog, SIGNAL(previewTarget()), this, SLOT(previewTarget()));
-    connect(this, SIGNAL(patchCountUpdated()), &dialog, SLOT(patchCountUpdated()));
+    connect(&dialog, &PatchCountXYDlg::previewTarget, this, &Tessaro::previewTarget);
+    connect(this, &Tessaro::patchCountUpdated, &dialog, &PatchCountXYDlg::patchCountUpdated);
     interaction->execDialog(dialog);
     previewTarget();
 }

@@ -1,13 +1,11 @@
-// Main window: the instrument combo and its restore, the instrument's option boxes, the
-// minimum patch size, the paper combo and borders, the patch reset, the layout run and the
-// validation findings. The rules live in the layout core (InstrumentCatalogue,
-// PaperCatalogue, PageLayout, LayoutValidation); this file moves their results into the
-// controls.
+// Main window: the instrument combo, the instrument's option boxes, the paper combo and
+// borders, the patch reset and the validation findings. The rules live in the session and
+// the layout core (InstrumentCatalogue, PaperCatalogue, PageLayout, LayoutValidation);
+// this file moves their results into the controls.
 #include "Tessaro.h"
 
 #include "InstrumentCatalogue.h"
 #include "LayoutValidation.h"
-#include "PageLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +16,7 @@
 
 Tessaro::DevOption Tessaro::currentDevice() const
 {
-    const QComboBox *combo = ui.comboBoxDeviceSelection;
-    DevOption option = DevOption::Custom;
-    devOptionFromVariant(combo->itemData(combo->currentIndex()), &option);
-    return option;
+    return session.instrument();
 }
 
 int Tessaro::deviceItem(DevOption option) const
@@ -38,18 +33,13 @@ int Tessaro::deviceItem(DevOption option) const
 
 void Tessaro::fillDeviceCombo()
 {
+    // The entries of the mode, the session's instrument current.
     QComboBox *combo = ui.comboBoxDeviceSelection;
     const QSignalBlocker blocker(combo);
     combo->clear();
-    for (const ComboEntry &entry : InstrumentCatalogue::allComboEntries())
+    for (const ComboEntry &entry : session.instrumentEntries())
         combo->addItem(entry.text, QVariant::fromValue(entry.option));
-    const DevOption restored = InstrumentCatalogue::restoreSelection(settings);
-    if (restored == DevOption::Custom) {
-        // The restore switched the record to Advanced mode with all instrument flags.
-        aperturesEnabled = true;
-        easyMode = false;
-    }
-    combo->setCurrentIndex(deviceItem(restored));
+    combo->setCurrentIndex(deviceItem(session.instrument()));
 }
 
 void Tessaro::applyInstrumentControls(const InstrumentControls &c)
@@ -75,24 +65,20 @@ void Tessaro::applyInstrumentControls(const InstrumentControls &c)
     }
 }
 
-void Tessaro::updateMinimumPatchSize()
-{
-    InstrumentCatalogue::updateMinimumPatchSize(settings);
-    // Without any aperture the rule takes the 2 mm one, and the box shows it.
-    const QSignalBlocker blocker(ui.checkBox2mmAperture);
-    ui.checkBox2mmAperture->setChecked(settings.aperture2mm);
-}
-
 void Tessaro::deviceSelected(int index)
 {
     DevOption option;
     if (!devOptionFromVariant(ui.comboBoxDeviceSelection->itemData(index), &option))
         return;
-    applyInstrumentControls(InstrumentCatalogue::applyDefaults(settings, option));
-    updateValueLabels();
-    paperCatalogue.ResetPaperSizeSettings(option);
+    session.selectInstrument(option);
+    showInstrument();
+}
+
+void Tessaro::showInstrument()
+{
+    applyInstrumentControls(session.instrumentControls());
     syncPaperCombo();
-    previewTarget();
+    showRefresh();
 }
 
 void Tessaro::aperture2mmSelected()
@@ -184,7 +170,14 @@ void Tessaro::AddDefaultPaperSize()
 
 void Tessaro::onResetToDefault(bool redraw)
 {
-    PageLayout::resetToDefault(settings, currentDevice());
+    session.resetToDefault();
+    showResetToDefault();
+    if (redraw)
+        previewTarget();
+}
+
+void Tessaro::showResetToDefault()
+{
     {
         const QSignalBlocker blocker(ui.checkBox2mmAperture);
         ui.checkBox2mmAperture->setChecked(settings.aperture2mm);
@@ -193,28 +186,15 @@ void Tessaro::onResetToDefault(bool redraw)
     ui.radioButtonRowByRow->setChecked(true);
     ui.checkBoxFlipHorizontal->setChecked(false);
     ui.checkBoxFlipVertical->setChecked(false);
-    if (redraw)
-        previewTarget();
 }
 
-void Tessaro::runLayout(int depth)
-{
-    PageLayout::runLayout(settings, depth);
-    if (depth != 0)
-        return;
-    validate();
-    if (reference && hasReference())
-        updatePages();
-}
-
-void Tessaro::validate()
+void Tessaro::showFindings()
 {
     qDeleteAll(messages);
     messages.clear();
-    const QList<ValidationFinding> findings = LayoutValidation::findings(settings, hasReference());
-    for (const ValidationFinding &finding : findings)
+    for (const ValidationFinding &finding : session.findings())
         messages.append(new ErrorWarningItem(finding.kind, finding.title, finding.description));
-    const ValidationCounts counts = LayoutValidation::counts(findings);
+    const ValidationCounts counts = session.counts();
     ui.labelErrorNo->setText(QString::number(counts.errors));
     ui.labelWarningNo->setText(QString::number(counts.warnings));
     ui.labelInfoNo->setText(QString::number(counts.infos));

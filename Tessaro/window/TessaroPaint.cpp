@@ -1,14 +1,11 @@
-// Main window: the page painter in the page area, the page update after each layout run
-// (order flags, page assignment of the sets, patch set-up, page navigation) and turning
-// pages.
+// Main window: the page painter in the page area, the page update after each refresh (the
+// session's placement handed to the painter, page navigation) and turning pages.
 #include "Tessaro.h"
 
 #include "TargetPage.h"
 #include "TargetPatchGrid.h"
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
 
@@ -36,13 +33,6 @@ void Tessaro::fitPageIntoContainer()
 
 void Tessaro::updatePages()
 {
-    orderFlags = ui.radioButtonColumnBycolumn->isChecked() ? TargetPage::ColumnByColumn : TargetPage::RowByRow;
-    if (ui.checkBoxFlipHorizontal->isChecked())
-        orderFlags += TargetPage::MirrorLeftRight;
-    if (ui.checkBoxFlipVertical->isChecked())
-        orderFlags += TargetPage::MirrorTopBottom;
-    reference->AddVerificationFrame(settings.verificationPatches, settings.patchesX, settings.patchesY,
-                                    settings.numberOfPages);
     handReferenceToPainter();
 
     // The painter and the writers expect at least one page.
@@ -75,10 +65,10 @@ void Tessaro::relabelPatches()
 
 void Tessaro::handReferenceToPainter()
 {
-    if (!targetPage || !reference)
+    if (!targetPage || !session.reference())
         return;
     // The window may have grown since the last fit; the grid takes the page's scale.
     fitPageIntoContainer();
-    targetPage->setupPatches(reference.get(), orderFlags);
+    targetPage->setupPatches(session.reference(), session.placement());
     targetPage->update();
 }

@@ -1,12 +1,12 @@
-// Main window: choosing and loading a reference, the spectral display model, the channel
-// colour editing with its preview and update commands, and the Easy / Advanced switch.
+// Main window: choosing and loading a reference (the session loads it; the window asks its
+// questions and shows the result), the channel colour editing with its preview and update
+// commands, and the Easy / Advanced switch.
 #include "Tessaro.h"
 
 #include "BlackInkOptionsDialog.h"
 #include "ChannelInfoStore.h"
-#include "LabToSpectralUtil.h"
-#include "UserInteraction.h"
 #include "ChannelsColorPicker.h"
+#include "UserInteraction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,14 +27,6 @@ namespace {
 
 const QLatin1String kTempSuffix(".temp");
 
-// Base name of a reference; a ".temp" working copy is named after the file it copies.
-QString referenceBaseName(QString path)
-{
-    if (path.endsWith(kTempSuffix))
-        path.chop(kTempSuffix.size());
-    return QFileInfo(path).completeBaseName();
-}
-
 // `path` with " (2)" before its complete suffix: "a/b.ref" -> "a/b (2).ref".
 QString secondName(const QString &path)
 {
@@ -44,6 +36,27 @@ QString secondName(const QString &path)
         name += QLatin1Char('.') + info.completeSuffix();
     return info.dir().filePath(name);
 }
+
+// The load's questions as the window's boxes and dialogs.
+class WindowQuestions : public SessionQuestions
+{
+public:
+    WindowQuestions(QWidget *parent, UserInteraction &interaction) : m_parent(parent), m_interaction(interaction) {}
+
+    void warning(const QString &title, const QString &text) override { m_interaction.warning(m_parent, title, text); }
+
+    std::optional<int> blackInkPercent(int preset) override
+    {
+        BlackInkOptionsDialog dialog(preset, m_parent);
+        if (m_interaction.execDialog(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.value();
+    }
+
+private:
+    QWidget *m_parent;
+    UserInteraction &m_interaction;
+};
 
 } // namespace
 
@@ -60,11 +73,11 @@ void Tessaro::selectReferenceFile()
     }
     removeTempReference();
 
-    const QString previousPath = referencePath;
+    const QString previousPath = session.referencePath();
     const QString previousFile = settings.referenceFile;
     const QString previousText = ui.lineEditRefFile->text();
 
-    QString folder = environment.appDataFolder();
+    QString folder = session.environment().appDataFolder();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // Patterns are separated by blanks: the toolkit's dialog reads "*.ref;*.txt" as one pattern.
     const QString path = interaction->openFileName(
@@ -73,22 +86,22 @@ void Tessaro::selectReferenceFile()
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
 
-    referencePath = path;
+    session.setReferencePath(path);
     ui.lineEditRefFile->setText(QFileInfo(path).completeBaseName());
-    settings.referenceFile = path;
     if (updateReferenceFile(true)) {
+        const ReferenceFileData *reference = session.reference();
         if (reference->extraChannelCount > 0 && !reference->hasChannelInfo)
             modifyColorChannels();
         return;
     }
-    referencePath = previousPath;
+    session.setReferencePath(previousPath);
     settings.referenceFile = previousFile;
     ui.lineEditRefFile->setText(previousText);
 }
 
 bool Tessaro::updateReferenceFile(bool resetToDefault)
 {
-    if (referencePath.isEmpty())
+    if (!hasReference())
         return false;
     if (!loadReference(resetToDefault))
         return false;
@@ -97,77 +110,24 @@ bool Tessaro::updateReferenceFile(bool resetToDefault)
     return true;
 }
 
-QString Tessaro::spectralLibraryPath() const
-{
-    const QString folder = environment.appDataFolder();
-    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(LabToSpectralUtil::LibraryFileName());
-    if (QFileInfo::exists(path))
-        return path;
-    // A new user gets the library that ships with the program; a file already there,
-    // readable or not, is never replaced.
-    QFile shipped(QStringLiteral(":/Spectral/MulticolorReference.txt"));
-    if (!QDir().mkpath(folder) || !shipped.open(QIODevice::ReadOnly))
-        return path;
-    QSaveFile installed(path);
-    if (installed.open(QIODevice::WriteOnly)) {
-        installed.write(shipped.readAll());
-        installed.commit();
-    }
-    return path;
-}
-
-bool Tessaro::initSpectralModel(ReferenceFileData &data)
-{
-    const QByteArray path = QFile::encodeName(spectralLibraryPath());
-    if (data.InitSpectralModel(path.toStdString()))
-        return true;
-    interaction->warning(this, QString::fromLatin1(SuiteEnvironment::SuiteDisplayName),
-                         QCoreApplication::translate("LabToSpectralUtil", "Unable to load the ") +
-                             QString::fromLatin1(LabToSpectralUtil::LibraryFileName()) +
-                             QCoreApplication::translate("LabToSpectralUtil", " file"));
-    return false;
-}
-
 bool Tessaro::loadReference(bool resetToDefault)
 {
-    auto data = std::make_unique<ReferenceFileData>(ReferenceFlavour::Application);
-    // The file system's own encoding, so paths outside Latin-1 open as well.
-    const QByteArray path = QFile::encodeName(QFileInfo(settings.referenceFile).absoluteFilePath());
-    // The reader's reason (file and line or element) goes under the fixed text.
-    const auto withReason = [&data](const QString &text) {
-        return data->loadError.empty() ? text : text + QStringLiteral("\n\n") + QString::fromStdString(data->loadError);
-    };
-    if (!data->loadReferenceFileData(nullptr, path.constData(), ui.chbReadVertical->isChecked())) {
-        interaction->critical(this, tr("Reference file error"),
-                              withReason(tr("Failed to load reference file.\nWrong file format.")));
+    session.setReadVertically(ui.chbReadVertical->isChecked());
+    WindowQuestions questions(this, *interaction);
+    const TargetSession::LoadStatus status = session.loadReference(resetToDefault, questions);
+    if (status == TargetSession::LoadStatus::Unreadable || status == TargetSession::LoadStatus::NoColourValues) {
+        interaction->critical(this, TargetSession::loadErrorTitle(), session.loadErrorMessage(status));
         return false;
     }
-    const bool nColor = data->extraChannelCount > 0;
-    if (!data->isRGB && !data->isCMYK && !nColor) {
-        interaction->critical(this, tr("Reference file error"),
-                              withReason(tr("The selected reference file contains no RGB, CMYK or N-color values.")));
+    // The reset came before the black ink question, so a cancelled load has reset as well.
+    if (resetToDefault)
+        showResetToDefault();
+    if (status != TargetSession::LoadStatus::Loaded)
         return false;
-    }
-    if (nColor || data->isCMYK)
-        initSpectralModel(*data);
 
-    if (resetToDefault) {
-        onResetToDefault(false);
-        if (!data->isRGB && data->GetBlackChannel() == -1) {
-            BlackInkOptionsDialog dialog(80, this);
-            if (interaction->execDialog(dialog) != QDialog::Accepted)
-                return false;
-            data->blackInkPercent = dialog.value();
-        }
-    }
-
-    reference = std::move(data);
-
-    ui.lineEditTargetName->setText(referenceBaseName(settings.referenceFile));
-    // The target is named as the edit shows it (the edit holds at most 20 characters).
-    settings.targetName = ui.lineEditTargetName->text();
-
-    if (nColor && !reference->isCMYK) {
+    const ReferenceFileData *reference = session.reference();
+    ui.lineEditTargetName->setText(settings.targetName);
+    if (session.needsDcs()) {
         // PDF files take every ink; only TIFF pages cannot.
         if (!ui.radioButtonPdf->isChecked())
             togglePS();
@@ -175,31 +135,12 @@ bool Tessaro::loadReference(bool resetToDefault)
     } else {
         ui.radioButtonTiff->setEnabled(true);
     }
-    ui.modifyButton->setVisible(nColor);
-    reference->RandomizeData(settings.random);
-
-    settings.useRGB = reference->isRGB;
-    settings.useCMYK = reference->isCMYK && !nColor;
-    settings.useNColor = nColor;
-
-    QString colorSpace;
-    if (reference->isRGB)
-        colorSpace = QStringLiteral("RGB");
-    else if (nColor)
-        colorSpace = (reference->isCMYK ? QStringLiteral("CMYK + ") : QString()) + QStringLiteral("NColor: ") +
-                     QString::number(reference->extraChannelCount);
-    else if (reference->isCMYK)
-        colorSpace = QStringLiteral("CMYK");
-    else
-        colorSpace = tr("none");
-    ui.labelColorSpaveValue->setText(colorSpace);
-
-    const int count = reference->GetSetCount();
-    ui.labelPatchesValue->setText(QString::number(count));
-    settings.patchCount = count;
+    ui.modifyButton->setVisible(reference->extraChannelCount > 0);
+    ui.labelColorSpaveValue->setText(session.colourSpaceText());
+    ui.labelPatchesValue->setText(QString::number(settings.patchCount));
     ui.commentTextEdit->clear();
 
-    runLayout(0);
+    showRefresh();
     ui.pushButtonSaveTarget->setEnabled(true);
     updateValueLabels();
     ui.pageHolder->update();
@@ -208,6 +149,7 @@ bool Tessaro::loadReference(bool resetToDefault)
 
 void Tessaro::modifyColorChannels()
 {
+    const ReferenceFileData *reference = session.reference();
     if (!reference)
         return;
     const std::vector<std::string> names = reference->GetColorantNames();
@@ -215,8 +157,10 @@ void Tessaro::modifyColorChannels()
         return;
     if (!channelsPicker) {
         channelsPicker = new ChannelsColorPicker(this, interaction.get());
-        connect(channelsPicker, SIGNAL(UpdateReferenceWithChannels()), this, SLOT(updateRefereceWithChannels()));
-        connect(channelsPicker, SIGNAL(PreviewReferenceWithChannels()), this, SLOT(previewRefereceWithChannels()));
+        connect(channelsPicker, &ChannelsColorPicker::UpdateReferenceWithChannels, this,
+                &Tessaro::updateRefereceWithChannels);
+        connect(channelsPicker, &ChannelsColorPicker::PreviewReferenceWithChannels, this,
+                &Tessaro::previewRefereceWithChannels);
     } else {
         channelsPicker->reset();
     }
@@ -237,6 +181,7 @@ void Tessaro::previewRefereceWithChannels()
 {
     if (!channelsPicker)
         return;
+    const QString referencePath = session.referencePath();
     const QStringList entries = channelsPicker->channelInfo();
     if (entries.isEmpty() || !QFileInfo::exists(referencePath))
         return;
@@ -251,22 +196,23 @@ void Tessaro::previewRefereceWithChannels()
         // A preview is showing: the new copy takes the place of the old one.
         if (std::rename(QFile::encodeName(stored).constData(), QFile::encodeName(referencePath).constData()) != 0)
             return;
+        session.setReferencePath(referencePath);
     } else {
-        referencePath = stored;
+        session.setReferencePath(stored);
     }
-    settings.referenceFile = referencePath;
     updateReferenceFile(false);
-    QFile::remove(referencePath + kTempSuffix);
+    QFile::remove(session.referencePath() + kTempSuffix);
 }
 
 void Tessaro::updateRefereceWithChannels()
 {
     if (!channelsPicker)
         return;
+    QString referencePath = session.referencePath();
     if (referencePath.endsWith(kTempSuffix)) {
         QFile::remove(referencePath);
         referencePath.chop(kTempSuffix.size());
-        settings.referenceFile = referencePath;
+        session.setReferencePath(referencePath);
     }
 
     MessageRequest request;
@@ -310,30 +256,27 @@ void Tessaro::updateRefereceWithChannels()
         if (!moved.isEmpty())
             ui.lineEditRefFile->setText(QFileInfo(moved).completeBaseName());
     }
-    settings.referenceFile = referencePath;
+    session.setReferencePath(referencePath);
     updateReferenceFile(false);
 }
 
 void Tessaro::toggleMode()
 {
     if (ui.radioButtonEasy->isChecked()) {
-        const QMessageBox::StandardButton answer = interaction->question(
-            this, QMessageBox::Warning, tr("Unsaved changes"),
-            tr("If you switch from Advanced to Easy mode, the Custom settings will be lost!\nWould you like to "
-               "continue and loose all these changes?"),
-            QMessageBox::Yes | QMessageBox::No);
+        const QMessageBox::StandardButton answer =
+            interaction->question(this, QMessageBox::Warning, TargetSession::modeQuestionTitle(),
+                                  TargetSession::easyModeQuestionText(), QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             // Back to the mode the window is in.
-            (easyMode ? ui.radioButtonEasy : ui.radioButtonAdvanced)->setChecked(true);
+            (isEasyMode() ? ui.radioButtonEasy : ui.radioButtonAdvanced)->setChecked(true);
             return;
         }
-        easyMode = true;
+        session.setEasyMode(true);
     } else if (ui.radioButtonAdvanced->isChecked()) {
-        easyMode = false;
+        session.setEasyMode(false);
     }
-    settings.advancedMode = !easyMode;
     applyModeVisibility();
-    if (easyMode)
+    if (isEasyMode())
         deviceSelected(ui.comboBoxDeviceSelection->currentIndex());
 }
 
@@ -359,10 +302,6 @@ void Tessaro::addVerificationPatches()
 
 void Tessaro::randomSelected()
 {
-    settings.random = ui.checkBoxRandom->isChecked();
-    if (reference) {
-        reference->RandomizeData(settings.random);
-        handReferenceToPainter();
-    }
-    refresh();
+    session.setRandom(ui.checkBoxRandom->isChecked());
+    showRefresh();
 }

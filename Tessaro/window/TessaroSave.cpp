@@ -1,5 +1,5 @@
 // Main window: the save flow of the target package. The slot only gathers the form's save
-// inputs; TargetSaver does the work.
+// inputs; the session saves through TargetSaver on the window's page.
 #include "Tessaro.h"
 
 #include "TargetPage.h"
@@ -20,12 +20,12 @@ void Tessaro::saveTarget()
     inputs.sixteenBit = ui.checkBox16Bit->isChecked();
     inputs.comment = ui.commentTextEdit->toPlainText();
 
-    TargetSaver saver(settings, reference.get(), targetPage, environment, *interaction, this);
+    TargetSaver saver(targetPage, *interaction, this);
     saver.busyChanged = [this](bool busy) {
         if (busy)
             setCursor(Qt::WaitCursor);
         else
             setCursor(Qt::ArrowCursor);
     };
-    saver.save(inputs);
+    session.save(inputs, saver);
 }

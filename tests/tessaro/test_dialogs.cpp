@@ -3,6 +3,7 @@
 #include "ErrorWarningItem.h"
 #include "InstrumentCatalogue.h"
 #include "PageLayout.h"
+#include "TargetLimits.h"
 #include "TargetSettings.h"
 #include "NewPaperDlg.h"
 #include "PatchCountXYDlg.h"
@@ -379,3 +380,101 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// The command line checks its patch options with the core's edits; the dialogs must keep
+// the same ranges and arrive at the same settings, or the two faces would disagree.
+struct SharedLimitsCase
+{
+    const char *name;
+    double patchSizeX, patchSizeY, marginX, marginY; // um, as the layout left them
+    bool recognitionBorders;
+    double width, height, columnSeparator, rowSeparator; // mm typed
+    int columns, rows;                                  // wished counts typed
+    int patches;
+};
+
+class SharedLimits : public ::testing::TestWithParam<SharedLimitsCase>
+{
+};
+
+TEST_P(SharedLimits, DialogsAndCoreEditsAgree)
+{
+    const SharedLimitsCase &c = GetParam();
+    TargetSettings base = vestraTarget(c.patches);
+    PageLayout::runLayout(base);
+    base.patchSizeX = c.patchSizeX;
+    base.patchSizeY = c.patchSizeY;
+    base.patchMarginX = c.marginX;
+    base.patchMarginY = c.marginY;
+    base.autopositioningBorders = c.recognitionBorders;
+
+    TargetSettings viaDialog = base;
+    TargetSettings viaEdit = base;
+    {
+        PatchSettingsDlg dlg(&viaDialog);
+        auto *width = child<QDoubleSpinBox>(&dlg, "editPatchWidth");
+        auto *height = child<QDoubleSpinBox>(&dlg, "editPatchHeight");
+        auto *column = child<QDoubleSpinBox>(&dlg, "editPatchColumnSeparator");
+        auto *row = child<QDoubleSpinBox>(&dlg, "editPatchRowSeparator");
+        PatchSettingsEdit edit(viaEdit);
+        EXPECT_DOUBLE_EQ(edit.width.minimum(), width->minimum());
+        EXPECT_DOUBLE_EQ(edit.width.maximum(), width->maximum());
+        EXPECT_DOUBLE_EQ(edit.height.maximum(), height->maximum());
+        EXPECT_DOUBLE_EQ(edit.columnSeparator.minimum(), column->minimum());
+        EXPECT_DOUBLE_EQ(edit.columnSeparator.value(), column->value());
+        width->setValue(c.width);
+        edit.setWidth(c.width);
+        height->setValue(c.height);
+        edit.setHeight(c.height);
+        EXPECT_DOUBLE_EQ(edit.columnSeparator.maximum(), column->maximum());
+        EXPECT_DOUBLE_EQ(edit.rowSeparator.maximum(), row->maximum());
+        EXPECT_EQ(edit.columnSeparator.accepts(c.columnSeparator),
+                  c.columnSeparator >= column->minimum() - 0.0005 && c.columnSeparator <= column->maximum() + 0.0005);
+        column->setValue(c.columnSeparator);
+        edit.columnSeparator.setValue(c.columnSeparator);
+        row->setValue(c.rowSeparator);
+        edit.rowSeparator.setValue(c.rowSeparator);
+        child<QPushButton>(&dlg, "pushButtonOK")->click();
+        edit.apply(viaEdit);
+    }
+    EXPECT_EQ(viaEdit.minPatchSizeX, viaDialog.minPatchSizeX);
+    EXPECT_EQ(viaEdit.minPatchSizeY, viaDialog.minPatchSizeY);
+    EXPECT_EQ(viaEdit.patchMarginX, viaDialog.patchMarginX);
+    EXPECT_EQ(viaEdit.patchMarginY, viaDialog.patchMarginY);
+
+    PageLayout::runLayout(viaDialog);
+    viaEdit = viaDialog;
+    {
+        PatchCountXYDlg dlg(&viaDialog);
+        auto *x = child<QSpinBox>(&dlg, "editPatchCountX");
+        auto *y = child<QSpinBox>(&dlg, "editPatchCountY");
+        PatchCountEdit edit(viaEdit);
+        EXPECT_EQ(edit.columns.minimum(), x->minimum());
+        EXPECT_EQ(edit.columns.maximum(), x->maximum());
+        EXPECT_EQ(edit.rows.maximum(), y->maximum());
+        x->setValue(c.columns);
+        edit.setColumns(c.columns);
+        y->setValue(c.rows);
+        edit.setRows(c.rows);
+        EXPECT_EQ(edit.columns.value(), x->value());
+        EXPECT_EQ(edit.rows.value(), y->value());
+        child<QPushButton>(&dlg, "pushButtonOK")->click();
+        edit.accept(viaEdit);
+    }
+    EXPECT_EQ(viaEdit.desiredPatchesX, viaDialog.desiredPatchesX);
+    EXPECT_EQ(viaEdit.desiredPatchesY, viaDialog.desiredPatchesY);
+    EXPECT_EQ(viaEdit.patchesX, viaDialog.patchesX);
+    EXPECT_EQ(viaEdit.patchesY, viaDialog.patchesY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedLimits,
+    ::testing::Values(SharedLimitsCase{"Plain", 12000, 12000, 500, 500, false, 8, 9, 0.5, 0.75, 10, 8, 500},
+                      SharedLimitsCase{"WidthBelowSeparator", 6000, 6000, 5000, 500, false, 4.35, 6.3, 4, 0.5, 5, 5,
+                                       500},
+                      SharedLimitsCase{"SeparatorBeyondWidth", 6000, 6000, 0, 0, false, 3, 3, 3.5, 0, 7, 3, 500},
+                      SharedLimitsCase{"RecognitionBorders", 12000, 12000, 0, 0, true, 10, 10, 0.1, 0.3, 4, 4, 500},
+                      SharedLimitsCase{"FewPatchesLowerTheRows", 12000, 12000, 500, 500, false, 12, 12, 0.5, 0.5, 15,
+                                       10, 20},
+                      SharedLimitsCase{"CountsBeyondThePage", 12000, 12000, 0, 0, false, 12, 12, 0, 0, 90, 40, 500}),
+    [](const ::testing::TestParamInfo<SharedLimitsCase> &info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include "WriterTestSupport.h"
 
 #include "PdfPageWriter.h"
+#include "PlacementTestSupport.h"
 #include "TargetPatchGrid.h"
 #include "TiffWriter.h"
 
@@ -327,7 +328,7 @@ TEST(PdfPageWriter, TargetPageMatchesTheTiffLayout)
     auto ref = cmykSpotReference(2, settings.patchCount);
     TargetPage page(nullptr, &settings);
     page.resize(600, 424);
-    page.setupPatches(ref.get(), TargetPage::RowByRow);
+    placeSets(page, ref.get(), TargetPage::RowByRow);
     ASSERT_NE(page.grid(), nullptr);
 
     QTemporaryDir dir;

@@ -1,9 +1,10 @@
 // The page painter: fitting and scale, placement of the sets in every order, the footer,
 // output rendering without patches, tooltips, page furniture positions and the artwork.
 #include "PainterTestSupport.h"
-#include "TargetSettings.h"
+#include "PlacementTestSupport.h"
 #include "TargetPage.h"
 #include "TargetPatchGrid.h"
+#include "TargetSettings.h"
 
 #include "InstrumentCatalogue.h"
 #include "PageLayout.h"
@@ -75,7 +76,7 @@ TEST(TargetPage, ScaleFollowsTheLimitingSide)
     TargetSettings grid = smallGridSettings(2, 2, 1, 4);
     TargetPage withGrid(nullptr, &grid);
     auto data = numberedRGB(4);
-    withGrid.setupPatches(data.get(), TargetPage::RowByRow);
+    placeSets(withGrid, data.get(), TargetPage::RowByRow);
     withGrid.scaleToSize(594, 420);
     EXPECT_DOUBLE_EQ(withGrid.grid()->scale, grid.scaleFactor * 1000.0);
 }
@@ -98,7 +99,7 @@ TEST_P(PlacementOrder, FillsPrintOrderAndGrid)
     TargetPage page(nullptr, &s);
     auto data = numberedRGB(10);
     page.pageNumber = 2;
-    page.setupPatches(data.get(), c.flags);
+    placeSets(page, data.get(), c.flags);
     EXPECT_EQ(page.pageNumber, 1);
     ASSERT_NE(page.grid(), nullptr);
     ASSERT_EQ(page.grid()->patchCount(), 12);
@@ -126,7 +127,7 @@ TEST(TargetPage, NamedLayoutOrderTakesSetsThroughTheLayout)
     auto data = numberedRGB(12);
     data->arrangeByLayout = true;
     data->lgoRowLength = 4;
-    page.setupPatches(data.get(), TargetPage::RowByRow);
+    placeSets(page, data.get(), TargetPage::RowByRow);
     // Positions are read column by column from a file stored row by row.
     EXPECT_EQ(page.grid()->patches[1]->set, data->GetSet(4));
     EXPECT_EQ(page.grid()->patches[3]->set, data->GetSet(1));
@@ -134,7 +135,7 @@ TEST(TargetPage, NamedLayoutOrderTakesSetsThroughTheLayout)
 
     // Without a row length the file order applies.
     data->lgoRowLength = 0;
-    page.setupPatches(data.get(), TargetPage::RowByRow);
+    placeSets(page, data.get(), TargetPage::RowByRow);
     EXPECT_EQ(page.grid()->patches[1]->set, data->GetSet(1));
 }
 
@@ -146,7 +147,7 @@ TEST(TargetPage, SetupNumbersNamesAndSeparates)
     s.blackWhiteSeparators = true;
     TargetPage page(nullptr, &s);
     auto data = numberedRGB(6, 240, 240, 240);
-    page.setupPatches(data.get(), TargetPage::RowByRow);
+    placeSets(page, data.get(), TargetPage::RowByRow);
     EXPECT_EQ(data->GetSet(4)->GetIndex(), 5);
     EXPECT_STREQ(data->GetSet(4)->GetName(), "1B2");
     EXPECT_TRUE(page.grid()->patches[0]->separator);
@@ -155,13 +156,13 @@ TEST(TargetPage, SetupNumbersNamesAndSeparates)
 
     // Mirrored left-right with invertHorizontal: the placed patch itself is flagged.
     s.invertHorizontal = true;
-    page.setupPatches(data.get(), TargetPage::RowByRow | TargetPage::MirrorLeftRight);
+    placeSets(page, data.get(), TargetPage::RowByRow | TargetPage::MirrorLeftRight);
     EXPECT_TRUE(page.grid()->patches[0]->separator);
     EXPECT_TRUE(page.grid()->patches[1]->separator);
     EXPECT_FALSE(page.grid()->patches[2]->separator);
 
     s.useReferenceID = true;
-    page.setupPatches(data.get(), TargetPage::RowByRow);
+    placeSets(page, data.get(), TargetPage::RowByRow);
     EXPECT_EQ(data->GetSet(4)->GetIndex(), 1004);
 }
 
@@ -219,7 +220,7 @@ TEST(TargetPage, RenderPageLeavesOutPatchesAndFrameAndRestoresTheScale)
     TargetPage page(nullptr, &s);
     page.resize(594, 420);
     auto data = numberedRGB(12);
-    page.setupPatches(data.get(), TargetPage::RowByRow);
+    placeSets(page, data.get(), TargetPage::RowByRow);
     page.scaleToSize(page.width(), page.height());
     const double screenScale = s.scaleFactor;
 
@@ -342,7 +343,7 @@ TEST(TargetPage, TooltipOnlyOverPlacedPatches)
     TargetSettings s = smallGridSettings(4, 3, 1, 10);
     TargetPage page(nullptr, &s);
     auto data = numberedRGB(10);
-    page.setupPatches(data.get(), TargetPage::RowByRow);
+    placeSets(page, data.get(), TargetPage::RowByRow);
     page.scaleToSize(2970, 2100); // 10 px per mm
     const double ox = 590, oy = 160, pitch = 60;
     const QString inside = page.tooltipTextAt(QPointF(ox + 1.5 * pitch, oy + 2.5 * pitch));
@@ -406,7 +407,7 @@ TEST(TargetPage, DISABLED_WriteScreenshots)
         PageLayout::runLayout(s);
         auto data = cmykChart(1485);
         TargetPage page(nullptr, &s);
-        page.setupPatches(data.get(), TargetPage::RowByRow);
+        placeSets(page, data.get(), TargetPage::RowByRow);
         shoot(page, dir + QStringLiteral("/vestra8_cmyk_1485.png"));
     }
     {
@@ -422,7 +423,7 @@ TEST(TargetPage, DISABLED_WriteScreenshots)
         for (int i = 0; i < 240; ++i)
             addRGB(*data, (i * 37) % 256, (i * 91) % 256, (i * 53) % 256, i + 1);
         TargetPage page(nullptr, &s);
-        page.setupPatches(data.get(), TargetPage::RowByRow);
+        placeSets(page, data.get(), TargetPage::RowByRow);
         shoot(page, dir + QStringLiteral("/desk_labels_starting_lines.png"));
     }
     {
@@ -442,7 +443,7 @@ TEST(TargetPage, DISABLED_WriteScreenshots)
                    light ? 245 - i % 10 : 60 + (i * 17) % 160, i + 1);
         }
         TargetPage page(nullptr, &s);
-        page.setupPatches(data.get(), TargetPage::RowByRow);
+        placeSets(page, data.get(), TargetPage::RowByRow);
         shoot(page, dir + QStringLiteral("/textile_borders.png"), 1400);
     }
 }

@@ -1,5 +1,6 @@
 // TIFF pages: the Photoshop channel resources, the libtiff device adapter and its
 // errors, and pages of every kind read back by libtiff, tiffinfo and ImageMagick.
+#include "PlacementTestSupport.h"
 #include "WriterTestSupport.h"
 
 #include "TargetPatchGrid.h"
@@ -397,7 +398,7 @@ TEST(TiffWriter, TargetPageAtThreeHundredDpi)
     auto ref = cmykSpotReference(0, settings.patchCount);
     TargetPage page(nullptr, &settings);
     page.resize(600, 424);
-    page.setupPatches(ref.get(), TargetPage::RowByRow);
+    placeSets(page, ref.get(), TargetPage::RowByRow);
     ASSERT_NE(page.grid(), nullptr);
 
     TiffWriter writer(&page, false);

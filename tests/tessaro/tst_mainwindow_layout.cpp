@@ -7,6 +7,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "DevOption.h"
+#include "HeadlessTargetWriter.h"
 #include "SuiteEnvironment.h"
 #include "UserInteraction.h"
 #include "UserSettingsFile.h"
@@ -85,6 +86,7 @@ private slots:
     void warningsDialogListsItemsInOrder();
     void pageShowsPatchesAndTurnsPages();
     void sampleReferenceOnScreen();
+    void headlessPageMatchesTheWindowsPage();
 
 private:
     Tessaro &startWindow();
@@ -669,6 +671,26 @@ void TestMainWindowLayout::sampleReferenceOnScreen()
         QCoreApplication::processEvents();
         QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT"), "PNG"));
     }
+}
+
+// The command line renders its pages on a page sized for the window's page area at the
+// window's initial size; a window shown at that size must give its page the same size and
+// scale, or targets saved without the window would differ from the window's.
+void TestMainWindowLayout::headlessPageMatchesTheWindowsPage()
+{
+    Tessaro &w = startWindow();
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.show();
+    load(QStringLiteral("cmyk20.ref"));
+    QCOMPARE(child<QWidget>("scrollArea_2")->size(),
+             QSize(HeadlessTargetWriter::kPageAreaWidth, HeadlessTargetWriter::kPageAreaHeight));
+
+    TargetSettings settings = w.targetSettings();
+    TargetPage headless(nullptr, &settings);
+    headless.fitIntoContainer(QSize(HeadlessTargetWriter::kPageAreaWidth, HeadlessTargetWriter::kPageAreaHeight));
+    headless.scaleToSize(headless.width(), headless.height());
+    QCOMPARE(headless.size(), w.page()->size());
+    QCOMPARE(settings.scaleFactor, w.targetSettings().scaleFactor);
 }
 
 QTEST_MAIN(TestMainWindowLayout)

@@ -4,14 +4,17 @@
 // without losing what was saved, the headless answerer of batch runs, and the main
 // window's save button. Every test runs on a fresh documents folder with a fixed clock.
 #include "MainWindowTestSupport.h"
+#include "PlacementTestSupport.h"
 
+#include "HeadlessTargetWriter.h"
 #include "ReferenceFileData.h"
 #include "SuiteEnvironment.h"
-#include "TargetSettings.h"
-#include "UserInteraction.h"
 #include "TargetPage.h"
 #include "TargetSaver.h"
+#include "TargetSession.h"
+#include "TargetSettings.h"
 #include "Tessaro.h"
+#include "UserInteraction.h"
 
 #include "ArchiveTestSupport.h"
 
@@ -99,6 +102,8 @@ private slots:
     void mainWindowRefusesBadDpi();
     void mainWindowSaves();
     void pdfSavesOneFileOfEveryPage();
+    void sessionSaveReportsEveryError();
+    void headlessWriterSavesASession();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -200,7 +205,7 @@ void TestSaveFlow::prepare(const QString &fixture, int columns, int rows, const 
     page = std::make_unique<TargetPage>(nullptr, settings.get());
     page->resize(594, 420);
     page->scaleToSize(594, 420);
-    page->setupPatches(reference.get(), 1);
+    placeSets(*page, reference.get(), 1);
 }
 
 TargetSaveInputs TestSaveFlow::inputs(bool doc, bool dcs) const
@@ -374,7 +379,7 @@ void TestSaveFlow::referenceHeaderAndFlags()
     // Reversed print order, as flipping both ways gives: the file follows it.
     settings->invertHorizontal = true;
     settings->rowByRow = false;
-    page->setupPatches(reference.get(), TargetPage::ColumnByColumn | TargetPage::MirrorLeftRight);
+    placeSets(*page, reference.get(), TargetPage::ColumnByColumn | TargetPage::MirrorLeftRight);
     const std::vector<int32_t> order = reference->printOrder;
     QCOMPARE(save(script, inputs()), TargetSaver::Saved);
 
@@ -711,6 +716,92 @@ void TestSaveFlow::mainWindowSaves()
     QVERIFY(QFileInfo::exists(appData() + "/DOC/Targets/" + name + ".zip"));
     QVERIFY(QFileInfo::exists(appData() + "/DOC/Targets/" + name + "_P1.tiff"));
     QCOMPARE(windowScript->openedUrls, (QList<QUrl>{QUrl::fromLocalFile(appData() + "/DOC/Targets")}));
+}
+
+namespace {
+
+// The load's questions answered as a user confirming every preset would.
+class PresetQuestions : public SessionQuestions
+{
+public:
+    void warning(const QString &, const QString &text) override { warnings.append(text); }
+    std::optional<int> blackInkPercent(int preset) override { return preset; }
+    QStringList warnings;
+};
+
+} // namespace
+
+// A session saved through the headless writer: the result names every file it could not
+// write, keeps the paths of the files it wrote, and no archive hides the gaps.
+void TestSaveFlow::sessionSaveReportsEveryError()
+{
+    TargetSession session(*environment);
+    session.start();
+    session.setReferencePath(mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref")));
+    PresetQuestions questions;
+    QCOMPARE(session.loadReference(true, questions), TargetSession::LoadStatus::Loaded);
+    // Files where the References and Previews folders belong.
+    QVERIFY(QDir().mkpath(module(false)));
+    for (const char *sub : {"References", "Previews"}) {
+        QFile blocker(module(false) + QLatin1Char('/') + QLatin1String(sub));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QBuffer out, err;
+    QVERIFY(out.open(QIODevice::WriteOnly) && err.open(QIODevice::WriteOnly));
+    HeadlessTargetWriter writer(false, &out, &err);
+    TargetSaveRequest request;
+    request.dpiText = QStringLiteral("20");
+    const TargetSaveResult result = session.save(request, writer);
+
+    QCOMPARE(result.status, TargetSaveResult::Failed);
+    QCOMPARE(result.errors.size(), 3);
+    QVERIFY2(result.errors[0].contains(QLatin1String("Cannot create the folder")) &&
+                 result.errors[0].contains(QLatin1String("References")),
+             qPrintable(result.errors[0]));
+    QVERIFY2(result.errors[1].contains(QLatin1String("Previews")), qPrintable(result.errors[1]));
+    QVERIFY2(result.errors[2].contains(QLatin1String("archive")), qPrintable(result.errors[2]));
+    QCOMPARE(result.pagePaths.size(), session.settings().numberOfPages);
+    for (const QString &path : result.pagePaths)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(QFileInfo::exists(result.definitionPath));
+    QVERIFY(!QFileInfo::exists(result.archivePath));
+    QVERIFY(out.data().isEmpty());
+    QVERIFY2(err.data().startsWith("Save target: The target could not be saved completely."), err.data().constData());
+}
+
+void TestSaveFlow::headlessWriterSavesASession()
+{
+    TargetSession session(*environment);
+    session.start();
+    session.setReferencePath(mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref")));
+    PresetQuestions questions;
+    QCOMPARE(session.loadReference(true, questions), TargetSession::LoadStatus::Loaded);
+    TargetSaveRequest request;
+    request.dpiText = QStringLiteral("20");
+    request.dcs = true;
+    request.comment = QStringLiteral("from a session");
+
+    QBuffer out, err;
+    QVERIFY(out.open(QIODevice::WriteOnly) && err.open(QIODevice::WriteOnly));
+    HeadlessTargetWriter writer(false, &out, &err);
+    const TargetSaveResult result = session.save(request, writer);
+    QVERIFY2(result.saved(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+    QVERIFY(result.errors.isEmpty());
+    QCOMPARE(result.targetsFolder, module(false) + QStringLiteral("/Targets"));
+    for (const QString &path : result.pagePaths + QStringList{result.referencePath, result.previewPath,
+                                                              result.definitionPath, result.archivePath})
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    QVERIFY(result.pagePaths.value(0).endsWith(QLatin1String("_P1.eps")));
+    QCOMPARE(session.settings().resolution, 20);
+    QCOMPARE(session.settings().comment, request.comment);
+    QCOMPARE(out.data(), QByteArray("Tessaro: Quorvane target successfully saved.\n"));
+
+    // The same target again: the overwrite question is answered No and nothing is saved.
+    out.buffer().clear();
+    out.seek(0);
+    const TargetSaveResult again = session.save(request, writer);
+    QCOMPARE(again.status, TargetSaveResult::Declined);
+    QVERIFY2(out.data().contains("Do you want to overwrite? No"), out.data().constData());
 }
 
 QTEST_MAIN(TestSaveFlow)

@@ -1,0 +1,292 @@
+// One target being made: settings, reference, findings and placement, without widgets.
+#include "TargetSession.h"
+
+#include "LabToSpectralUtil.h"
+#include "PageLayout.h"
+#include "ReferenceFileData.h"
+#include "TargetLimits.h"
+#include "UserSettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Tessaro", text);
+}
+
+const QLatin1String kTempSuffix(".temp");
+
+// Base name of a reference; a ".temp" working copy is named after the file it copies.
+QString referenceBaseName(QString path)
+{
+    if (path.endsWith(kTempSuffix))
+        path.chop(kTempSuffix.size());
+    return QFileInfo(path).completeBaseName();
+}
+
+QString millimetrePair(double x, double y)
+{
+    return QString::asprintf("%.2fx%.2f", x / 1000.0, y / 1000.0).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+} // namespace
+
+TargetSession::TargetSession(const SuiteEnvironment &environment) : m_environment(environment)
+{}
+
+TargetSession::~TargetSession() = default;
+
+void TargetSession::start()
+{
+    restoreUserSettings();
+    applyMode();
+    selectInstrument(m_instrument);
+}
+
+void TargetSession::restoreUserSettings()
+{
+    UserSettingsFile::restore(m_settings, m_environment);
+    m_instrument = InstrumentCatalogue::restoreSelection(m_settings);
+    // The restore switched the record to Advanced mode with all instrument flags.
+    if (m_instrument == DevOption::Custom)
+        m_aperturesEnabled = true;
+    m_papers.fillCombo();
+    InstrumentCatalogue::updateMinimumPatchSize(m_settings);
+    m_easyMode = !m_settings.advancedMode;
+}
+
+bool TargetSession::saveUserSettings() const
+{
+    return UserSettingsFile::save(m_settings, m_environment);
+}
+
+void TargetSession::setEasyMode(bool easy)
+{
+    m_easyMode = easy;
+    m_settings.advancedMode = !easy;
+}
+
+QString TargetSession::modeQuestionTitle()
+{
+    return tr("Unsaved changes");
+}
+
+QString TargetSession::easyModeQuestionText()
+{
+    return tr("If you switch from Advanced to Easy mode, the Custom settings will be lost!\nWould you like to "
+              "continue and loose all these changes?");
+}
+
+QList<ComboEntry> TargetSession::instrumentEntries() const
+{
+    // Without a reference the list is the full one the window starts with.
+    return InstrumentCatalogue::comboEntries(!hasReference() || !m_easyMode);
+}
+
+void TargetSession::applyMode()
+{
+    if (hasReference()) {
+        m_papers.ResetPaperSizeSettings(m_instrument);
+        if (m_easyMode && m_instrument == DevOption::Custom) {
+            // Custom leaves the list; the entry before it becomes current.
+            const QList<ComboEntry> entries = InstrumentCatalogue::comboEntries(false);
+            if (!entries.isEmpty())
+                selectInstrument(entries.last().option);
+        }
+    }
+    selectInstrument(m_instrument);
+}
+
+const InstrumentControls &TargetSession::selectInstrument(DevOption option)
+{
+    m_instrument = option;
+    m_controls = InstrumentCatalogue::applyDefaults(m_settings, option);
+    m_papers.ResetPaperSizeSettings(option);
+    refresh();
+    return m_controls;
+}
+
+void TargetSession::setReferencePath(const QString &path)
+{
+    m_referencePath = path;
+    m_settings.referenceFile = path;
+}
+
+QString TargetSession::spectralLibraryPath() const
+{
+    const QString folder = m_environment.appDataFolder();
+    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(LabToSpectralUtil::LibraryFileName());
+    if (QFileInfo::exists(path))
+        return path;
+    // A new user gets the library that ships with the program; a file already there,
+    // readable or not, is never replaced.
+    QFile shipped(QStringLiteral(":/Spectral/MulticolorReference.txt"));
+    if (!QDir().mkpath(folder) || !shipped.open(QIODevice::ReadOnly))
+        return path;
+    QSaveFile installed(path);
+    if (installed.open(QIODevice::WriteOnly)) {
+        installed.write(shipped.readAll());
+        installed.commit();
+    }
+    return path;
+}
+
+bool TargetSession::initSpectralModel(ReferenceFileData &data, SessionQuestions &questions) const
+{
+    const QByteArray path = QFile::encodeName(spectralLibraryPath());
+    if (data.InitSpectralModel(path.toStdString()))
+        return true;
+    questions.warning(QString::fromLatin1(SuiteEnvironment::SuiteDisplayName),
+                      QCoreApplication::translate("LabToSpectralUtil", "Unable to load the ") +
+                          QString::fromLatin1(LabToSpectralUtil::LibraryFileName()) +
+                          QCoreApplication::translate("LabToSpectralUtil", " file"));
+    return false;
+}
+
+QString TargetSession::loadErrorTitle()
+{
+    return tr("Reference file error");
+}
+
+QString TargetSession::loadErrorMessage(LoadStatus status) const
+{
+    const QString text = loadErrorText(status);
+    return m_loadReason.isEmpty() || text.isEmpty() ? text : text + QStringLiteral("\n\n") + m_loadReason;
+}
+
+QString TargetSession::loadErrorText(LoadStatus status)
+{
+    switch (status) {
+    case LoadStatus::Unreadable: return tr("Failed to load reference file.\nWrong file format.");
+    case LoadStatus::NoColourValues: return tr("The selected reference file contains no RGB, CMYK or N-color values.");
+    case LoadStatus::Loaded:
+    case LoadStatus::Cancelled: break;
+    }
+    return QString();
+}
+
+TargetSession::LoadStatus TargetSession::loadReference(bool reset, SessionQuestions &questions)
+{
+    auto data = std::make_unique<ReferenceFileData>(ReferenceFlavour::Application);
+    // The file system's own encoding, so paths outside Latin-1 open as well.
+    const QByteArray path = QFile::encodeName(QFileInfo(m_settings.referenceFile).absoluteFilePath());
+    m_loadReason.clear();
+    if (!data->loadReferenceFileData(nullptr, path.constData(), m_readVertically)) {
+        m_loadReason = QString::fromStdString(data->loadError);
+        return LoadStatus::Unreadable;
+    }
+    const bool nColor = data->extraChannelCount > 0;
+    if (!data->isRGB && !data->isCMYK && !nColor) {
+        m_loadReason = QString::fromStdString(data->loadError);
+        return LoadStatus::NoColourValues;
+    }
+    if (nColor || data->isCMYK)
+        initSpectralModel(*data, questions);
+
+    if (reset) {
+        resetToDefault();
+        if (!data->isRGB && data->GetBlackChannel() == -1) {
+            const std::optional<int> percent = questions.blackInkPercent(kBlackInkPreset);
+            if (!percent)
+                return LoadStatus::Cancelled;
+            data->blackInkPercent = *percent;
+        }
+    }
+
+    m_reference = std::move(data);
+    setTargetName(referenceBaseName(m_settings.referenceFile));
+    m_reference->RandomizeData(m_settings.random);
+    m_settings.useRGB = m_reference->isRGB;
+    m_settings.useCMYK = m_reference->isCMYK && !nColor;
+    m_settings.useNColor = nColor;
+    m_settings.patchCount = m_reference->GetSetCount();
+    refresh();
+    return LoadStatus::Loaded;
+}
+
+QString TargetSession::colourSpaceText() const
+{
+    const ReferenceFileData *r = m_reference.get();
+    if (!r)
+        return tr("none");
+    if (r->isRGB)
+        return QStringLiteral("RGB");
+    if (r->extraChannelCount > 0)
+        return (r->isCMYK ? QStringLiteral("CMYK + ") : QString()) + QStringLiteral("NColor: ") +
+               QString::number(r->extraChannelCount);
+    if (r->isCMYK)
+        return QStringLiteral("CMYK");
+    return tr("none");
+}
+
+bool TargetSession::needsDcs() const
+{
+    return m_reference && m_reference->extraChannelCount > 0 && !m_reference->isCMYK;
+}
+
+void TargetSession::resetToDefault()
+{
+    PageLayout::resetToDefault(m_settings, m_instrument);
+}
+
+void TargetSession::setRandom(bool on)
+{
+    m_settings.random = on;
+    if (m_reference)
+        m_reference->RandomizeData(on);
+    refresh();
+}
+
+void TargetSession::setTargetName(const QString &text)
+{
+    m_settings.targetName = text.left(TargetLimits::kTargetNameLength);
+}
+
+void TargetSession::setTargetVersion(const QString &text)
+{
+    m_settings.targetVersion = text.left(TargetLimits::kVersionLength);
+}
+
+void TargetSession::setPrinterMedia(const QString &text)
+{
+    m_settings.printerMedia = text.left(TargetLimits::kPrinterMediaLength);
+}
+
+void TargetSession::refresh()
+{
+    PageLayout::runLayout(m_settings, 0);
+    m_findings = LayoutValidation::findings(m_settings, hasReference());
+    if (!m_reference || !hasReference())
+        return;
+    m_orderFlags = PatchPlacement::orderFlags(m_settings);
+    m_reference->AddVerificationFrame(m_settings.verificationPatches, m_settings.patchesX, m_settings.patchesY,
+                                      m_settings.numberOfPages);
+    m_placement = PatchPlacement::compute(m_settings, *m_reference, m_orderFlags);
+    m_placement.applyPrintOrder(*m_reference);
+}
+
+QString TargetSession::patchCountText() const
+{
+    return QStringLiteral("%1x%2").arg(m_settings.patchesX).arg(m_settings.patchesY);
+}
+
+QString TargetSession::patchSizeText() const
+{
+    return millimetrePair(m_settings.patchSizeX, m_settings.patchSizeY);
+}
+
+QString TargetSession::separatorText() const
+{
+    return millimetrePair(m_settings.patchMarginX, m_settings.patchMarginY);
+}
+
+TargetSaveResult TargetSession::save(const TargetSaveRequest &request, TargetWriter &writer)
+{
+    return writer.write(*this, request);
+}

@@ -1,0 +1,211 @@
+// TargetSession: one target being made, without widgets. It owns the settings record, the
+// paper list's selection, the loaded reference, the validation findings and the placement
+// of the sets on the pages, and runs what every change ends with: the layout, the
+// validation and the placement (the refresh). The main window owns one session and shows
+// it; the command line sets its options on a session directly. Saving goes through a
+// TargetWriter, which the page-file part of the program provides.
+//
+// Glossary: refresh = layout run, validation, and with a reference loaded its
+// verification frame and the placement; Easy / Advanced = the operation mode (Advanced
+// offers the Custom instrument and the page, order and comment options).
+#pragma once
+
+#include "DevOption.h"
+#include "InstrumentCatalogue.h"
+#include "LayoutValidation.h"
+#include "PaperCatalogue.h"
+#include "PatchPlacement.h"
+#include "SuiteEnvironment.h"
+#include "TargetSettings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class ReferenceFileData;
+class TargetSession;
+
+// What the session needs to ask or tell while it loads a reference. The window answers
+// with its boxes and dialogs, the command line from its options.
+class SessionQuestions
+{
+public:
+    virtual ~SessionQuestions() = default;
+    // A warning the load goes on after.
+    virtual void warning(const QString &title, const QString &text) = 0;
+    // Maximum ink % of the black built for a reference without a black ink, `preset`
+    // offered; nullopt cancels the load.
+    virtual std::optional<int> blackInkPercent(int preset) = 0;
+};
+
+// The save inputs besides the settings record.
+struct TargetSaveRequest
+{
+    QString dpiText;         // resolution, decimal dpi as entered
+    bool docModule = false;  // "Digital Output Control", else "Chart Measurement"
+    bool dcs = false;        // DCS (*.eps) pages, else TIFF
+    bool pdf = false;        // one PDF holding every page (wins over dcs)
+    bool sixteenBit = false; // 16-bit TIFF samples (ignored for DCS)
+    QString comment;
+};
+
+struct TargetSaveResult
+{
+    enum Status {
+        Saved,       // every file and the archive written
+        InvalidDpi,  // refused: the resolution is not a number in 1..5000
+        InvalidName, // refused: the target name would leave the target folders
+        Declined,    // overwriting an existing target was not confirmed
+        Failed,      // something could not be written (errors), or nothing to save
+    };
+
+    Status status = Failed;
+    QStringList errors;    // what could not be written, one line each
+    QString targetsFolder; // paths of the files, as far as they were known
+    QStringList pagePaths;
+    QString referencePath;
+    QString previewPath;
+    QString definitionPath;
+    QString archivePath;
+
+    bool saved() const { return status == Saved; }
+};
+
+// Writes the files of a target (pages, reference, preview, definition, archive).
+class TargetWriter
+{
+public:
+    virtual ~TargetWriter() = default;
+    virtual TargetSaveResult write(TargetSession &session, const TargetSaveRequest &request) = 0;
+};
+
+class TargetSession
+{
+public:
+    enum class LoadStatus {
+        Loaded,
+        Unreadable,     // not a reference the readers take
+        NoColourValues, // neither RGB, CMYK nor extra channels
+        Cancelled,      // the black ink question was cancelled
+    };
+
+    explicit TargetSession(const SuiteEnvironment &environment = SuiteEnvironment::standard());
+    ~TargetSession();
+    TargetSession(const TargetSession &) = delete;
+    TargetSession &operator=(const TargetSession &) = delete;
+
+    TargetSettings &settings() { return m_settings; }
+    const TargetSettings &settings() const { return m_settings; }
+    PaperCatalogue &papers() { return m_papers; }
+    const PaperCatalogue &papers() const { return m_papers; }
+    const SuiteEnvironment &environment() const { return m_environment; }
+
+    // The start of the window: the user settings restored, the mode applied and the
+    // instrument's defaults taken.
+    void start();
+
+    // User settings of the application data folder: restore picks the instrument (Custom
+    // switches to Advanced mode and enables the aperture boxes), fills the paper list and
+    // recomputes the minimum patch size.
+    void restoreUserSettings();
+    bool saveUserSettings() const;
+    bool aperturesEnabled() const { return m_aperturesEnabled; }
+
+    // Operation mode.
+    bool isEasyMode() const { return m_easyMode; }
+    void setEasyMode(bool easy);
+    // What a mode change and a load end with: with a reference, the instrument's papers
+    // again and, in Easy mode, no Custom instrument (the entry before it takes its
+    // place); then the instrument's defaults once more.
+    void applyMode();
+    // The question before Advanced mode is left for Easy mode.
+    static QString modeQuestionTitle();
+    static QString easyModeQuestionText();
+
+    // Instrument: its defaults (option states, papers), then a refresh. Returns the states
+    // of the option boxes, kept as instrumentControls().
+    const InstrumentControls &selectInstrument(DevOption option);
+    DevOption instrument() const { return m_instrument; }
+    // Sets the instrument without applying its defaults (a restored selection).
+    void setInstrument(DevOption option) { m_instrument = option; }
+    const InstrumentControls &instrumentControls() const { return m_controls; }
+    // Instrument entries offered in the current mode.
+    QList<ComboEntry> instrumentEntries() const;
+
+    // Reference. The path is the file the window shows (a ".temp" copy while channel
+    // colours are previewed); a reference counts as loaded while it is not empty.
+    QString referencePath() const { return m_referencePath; }
+    void setReferencePath(const QString &path);
+    bool hasReference() const { return !m_referencePath.isEmpty(); }
+    ReferenceFileData *reference() const { return m_reference.get(); }
+    void setReadVertically(bool on) { m_readVertically = on; }
+    bool readVertically() const { return m_readVertically; }
+
+    // Loads settings.referenceFile. With `reset` the patch settings go back to
+    // the instrument's defaults first and a reference without black asks for its ink.
+    // On success the reference replaces the old one, the target is named after the file,
+    // the colour flags and patch count follow the file, and the session refreshes.
+    // Otherwise the old reference stays.
+    LoadStatus loadReference(bool reset, SessionQuestions &questions);
+    // Maximum ink % the black ink question offers.
+    static constexpr int kBlackInkPreset = 80;
+    // The box texts of a failed load.
+    static QString loadErrorTitle();
+    static QString loadErrorText(LoadStatus status);
+    // The box text of the last failed load with the reader's reason (file and line or
+    // element) under it, when the reader gave one.
+    QString loadErrorMessage(LoadStatus status) const;
+    // "RGB", "CMYK", "CMYK + NColor: 3", "NColor: 6" or "none".
+    QString colourSpaceText() const;
+    // Whether the reference has extra inks but no CMYK, so only DCS pages can hold it.
+    bool needsDcs() const;
+    // The spectral library of the application data folder, installed from the program's
+    // own copy when missing.
+    QString spectralLibraryPath() const;
+
+    // onResetToDefault without controls: patch size, separators, wishes and order.
+    void resetToDefault();
+    // Random order of the reference's sets (file order when off), then a refresh.
+    void setRandom(bool on);
+    // Target info, at most the lengths of TargetLimits; longer text is cut.
+    void setTargetName(const QString &text);
+    void setTargetVersion(const QString &text);
+    void setPrinterMedia(const QString &text);
+
+    // Layout, validation and placement.
+    void refresh();
+    const QList<ValidationFinding> &findings() const { return m_findings; }
+    ValidationCounts counts() const { return LayoutValidation::counts(m_findings); }
+    const PatchPlacement &placement() const { return m_placement; }
+    int orderFlags() const { return m_orderFlags; }
+
+    // The value labels: "18x14", "5.50x5.50" (patch size mm), "0.50x0.50" (separators).
+    QString patchCountText() const;
+    QString patchSizeText() const;
+    QString separatorText() const;
+
+    // Saves through `writer`; the record keeps the resolution, comment and file names of
+    // the save.
+    TargetSaveResult save(const TargetSaveRequest &request, TargetWriter &writer);
+
+private:
+    bool initSpectralModel(ReferenceFileData &data, SessionQuestions &questions) const;
+
+    SuiteEnvironment m_environment;
+    TargetSettings m_settings;
+    QString m_loadReason; // the reader's reason for the last failed load
+    PaperCatalogue m_papers{&m_settings};
+    std::unique_ptr<ReferenceFileData> m_reference;
+    QString m_referencePath;
+    bool m_readVertically = false;
+    bool m_easyMode = true;
+    bool m_aperturesEnabled = false;
+    DevOption m_instrument = DevOption::Custom;
+    InstrumentControls m_controls{};
+    QList<ValidationFinding> m_findings;
+    PatchPlacement m_placement;
+    int m_orderFlags = RowByRow;
+};

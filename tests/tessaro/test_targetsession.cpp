@@ -1,0 +1,446 @@
+// TargetSession without widgets: loading a reference with its options and questions, the
+// refresh (layout, findings, placement), the placement of every set on every page for
+// every order, and the entry limits the dialogs and the command line share.
+#include "PatchPlacement.h"
+#include "ReferenceFileData.h"
+#include "ReferenceFileSet.h"
+#include "TargetLimits.h"
+#include "TargetSession.h"
+#include "TargetSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+namespace {
+
+// A CGATS reference of `count` RGB sets, IDs 1..count in file order.
+QByteArray rgbReference(int count)
+{
+    QByteArray text = "CGATS.17\nDESCRIPTOR\t\"session\"\nNUMBER_OF_SETS\t" + QByteArray::number(count) +
+                      "\nNUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\tRGB_R\tRGB_G\tRGB_B\n"
+                      "END_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 1; i <= count; ++i)
+        text += ' ' + QByteArray::number(i) + "\t\"S" + QByteArray::number(i) + "\"\t" +
+                QByteArray::number(i * 7 % 256) + '\t' + QByteArray::number(i * 13 % 256) + '\t' +
+                QByteArray::number(i * 29 % 256) + '\n';
+    return text + "END_DATA\n";
+}
+
+// Answers the load's questions and records them.
+class RecordedQuestions : public SessionQuestions
+{
+public:
+    void warning(const QString &title, const QString &text) override { warnings.append(title + ": " + text); }
+    std::optional<int> blackInkPercent(int preset) override
+    {
+        presets.push_back(preset);
+        return answer;
+    }
+
+    QStringList warnings;
+    std::vector<int> presets;
+    std::optional<int> answer;
+};
+
+class TargetSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SuitePlatform platform;
+        platform.documentsFolder = dir.filePath("Documents");
+        platform.applicationFolder = dir.filePath("App");
+        platform.tempFolder = dir.filePath("Temp");
+        platform.appDataOverride = dir.filePath("AppData");
+        environment = std::make_unique<SuiteEnvironment>(platform);
+        session = std::make_unique<TargetSession>(*environment);
+        session->start();
+    }
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    TargetSession::LoadStatus load(const QString &path, bool reset = true)
+    {
+        session->setReferencePath(path);
+        return session->loadReference(reset, questions);
+    }
+
+    // Every set of the reference exactly once, at a slot of its own on the target's pages,
+    // with the print order and the slot look-up agreeing.
+    void expectEverySetPlacedOnce()
+    {
+        const TargetSettings &s = session->settings();
+        const PatchPlacement &p = session->placement();
+        const ReferenceFileData &ref = *session->reference();
+        ASSERT_EQ(static_cast<int>(p.placed().size()), s.patchCount);
+        std::set<const ReferenceFileSet *> sets;
+        std::set<std::pair<int, int>> usedSlots;
+        for (const PlacedSet &placed : p.placed()) {
+            ASSERT_NE(placed.set, nullptr);
+            EXPECT_TRUE(sets.insert(placed.set).second) << "set placed twice: " << placed.index;
+            EXPECT_TRUE(usedSlots.insert({placed.col, placed.row}).second) << "slot used twice: " << placed.index;
+            EXPECT_GE(placed.col, 0);
+            EXPECT_LT(placed.col, s.patchesX);
+            EXPECT_GE(placed.row, 0);
+            EXPECT_LT(placed.row, s.numberOfPages * s.patchesY);
+            const int page = placed.row / s.patchesY + 1;
+            EXPECT_EQ(p.setAt(page, placed.col, placed.row % s.patchesY), placed.set);
+            const size_t slot = static_cast<size_t>(placed.col + s.patchesX * placed.row);
+            ASSERT_LT(slot, ref.printOrder.size());
+            EXPECT_EQ(ref.printOrder[slot], placed.index);
+        }
+        for (int i = 0; i < ref.GetSetCount(); ++i)
+            EXPECT_EQ(sets.count(ref.GetSet(i)), 1u) << "set " << i << " not placed";
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SuiteEnvironment> environment;
+    std::unique_ptr<TargetSession> session;
+    RecordedQuestions questions;
+};
+
+TEST_F(TargetSessionTest, StartsWithoutReferenceAndAsksForOne)
+{
+    EXPECT_FALSE(session->hasReference());
+    EXPECT_EQ(session->reference(), nullptr);
+    ASSERT_EQ(session->findings().size(), 1);
+    EXPECT_EQ(session->findings()[0].kind, ValidationFinding::eError);
+    EXPECT_EQ(session->findings()[0].title, QStringLiteral("Open Reference"));
+    EXPECT_TRUE(session->placement().isEmpty());
+}
+
+TEST_F(TargetSessionTest, LoadTakesTheFileAndRefreshes)
+{
+    ASSERT_EQ(load(write("Small chart.ref", rgbReference(30))), TargetSession::LoadStatus::Loaded);
+    const TargetSettings &s = session->settings();
+    ASSERT_NE(session->reference(), nullptr);
+    EXPECT_EQ(s.patchCount, 30);
+    EXPECT_EQ(s.targetName, QStringLiteral("Small chart"));
+    EXPECT_TRUE(s.useRGB);
+    EXPECT_FALSE(s.useCMYK);
+    EXPECT_FALSE(s.useNColor);
+    EXPECT_EQ(session->colourSpaceText(), QStringLiteral("RGB"));
+    EXPECT_FALSE(session->needsDcs());
+    // An RGB file has no ink to ask for and no spectral model to build.
+    EXPECT_TRUE(questions.presets.empty());
+    EXPECT_TRUE(questions.warnings.isEmpty());
+    // The refresh ran: a grid, findings without the missing reference, every set placed.
+    EXPECT_GT(s.patchesX, 0);
+    EXPECT_GT(s.numberOfPages, 0);
+    for (const ValidationFinding &f : session->findings())
+        EXPECT_NE(f.title, QStringLiteral("Open Reference"));
+    EXPECT_EQ(session->patchCountText(), QStringLiteral("%1x%2").arg(s.patchesX).arg(s.patchesY));
+    expectEverySetPlacedOnce();
+}
+
+TEST_F(TargetSessionTest, LongFileNamesAreCutToTheTargetNameLimit)
+{
+    ASSERT_EQ(load(write("A rather long reference name.ref", rgbReference(4))), TargetSession::LoadStatus::Loaded);
+    EXPECT_EQ(session->settings().targetName, QStringLiteral("A rather long refere"));
+    EXPECT_EQ(session->settings().targetName.size(), TargetLimits::kTargetNameLength);
+}
+
+TEST_F(TargetSessionTest, FailedLoadKeepsThePreviousReference)
+{
+    ASSERT_EQ(load(write("good.ref", rgbReference(12))), TargetSession::LoadStatus::Loaded);
+    const ReferenceFileData *before = session->reference();
+    const PatchPlacement placement = session->placement();
+
+    EXPECT_EQ(load(write("junk.ref", "not a reference\n")), TargetSession::LoadStatus::Unreadable);
+    EXPECT_EQ(session->reference(), before);
+    EXPECT_EQ(session->settings().patchCount, 12);
+    EXPECT_EQ(session->settings().targetName, QStringLiteral("good"));
+    EXPECT_EQ(session->placement().placed().size(), placement.placed().size());
+    EXPECT_EQ(TargetSession::loadErrorText(TargetSession::LoadStatus::Unreadable),
+              QStringLiteral("Failed to load reference file.\nWrong file format."));
+    EXPECT_EQ(TargetSession::loadErrorTitle(), QStringLiteral("Reference file error"));
+}
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(VANTREL_TEST_DATA_DIR "/tessaro/") + QLatin1String(name);
+}
+
+TEST_F(TargetSessionTest, FileWithoutDeviceValuesIsRefused)
+{
+    ASSERT_EQ(load(write("good.ref", rgbReference(8))), TargetSession::LoadStatus::Loaded);
+    const ReferenceFileData *before = session->reference();
+    EXPECT_EQ(load(fixture("lab_only.txt")), TargetSession::LoadStatus::NoColourValues);
+    EXPECT_EQ(session->reference(), before);
+    EXPECT_EQ(TargetSession::loadErrorText(TargetSession::LoadStatus::NoColourValues),
+              QStringLiteral("The selected reference file contains no RGB, CMYK or N-color values."));
+}
+
+// Inks without black: the load asks for the black's ink limit, offering the preset.
+TEST_F(TargetSessionTest, InksWithoutBlackAskForTheInkLimit)
+{
+    questions.answer = 65;
+    ASSERT_EQ(load(fixture("ncolor.txt")), TargetSession::LoadStatus::Loaded);
+    EXPECT_EQ(questions.presets, std::vector<int>{TargetSession::kBlackInkPreset});
+    EXPECT_EQ(session->reference()->blackInkPercent, 65);
+    EXPECT_TRUE(session->settings().useNColor);
+    EXPECT_FALSE(session->settings().useCMYK);
+    EXPECT_TRUE(session->needsDcs());
+    EXPECT_EQ(session->colourSpaceText(), QStringLiteral("NColor: 3"));
+    // The spectral library is not installed in this folder: the load warns and goes on.
+    ASSERT_EQ(questions.warnings.size(), 1);
+    EXPECT_TRUE(questions.warnings[0].contains(QLatin1String("Unable to load the"))) << questions.warnings[0].toStdString();
+
+    // Reloading the same file without the reset asks nothing.
+    questions.presets.clear();
+    ASSERT_EQ(load(fixture("ncolor.txt"), false), TargetSession::LoadStatus::Loaded);
+    EXPECT_TRUE(questions.presets.empty());
+}
+
+TEST_F(TargetSessionTest, CancelledInkQuestionKeepsThePreviousReference)
+{
+    ASSERT_EQ(load(write("good.ref", rgbReference(8))), TargetSession::LoadStatus::Loaded);
+    const ReferenceFileData *before = session->reference();
+    session->settings().desiredPatchesX = 4;
+    questions.answer.reset();
+    EXPECT_EQ(load(fixture("ncolor.txt")), TargetSession::LoadStatus::Cancelled);
+    EXPECT_EQ(session->reference(), before);
+    EXPECT_EQ(session->settings().patchCount, 8);
+    EXPECT_EQ(session->settings().targetName, QStringLiteral("good"));
+    // The reset came before the question, as in the window.
+    EXPECT_EQ(session->settings().desiredPatchesX, 0);
+}
+
+TEST_F(TargetSessionTest, ReadingVerticallyIsPassedToTheReader)
+{
+    session->setReadVertically(true);
+    ASSERT_EQ(load(write("v.ref", rgbReference(6))), TargetSession::LoadStatus::Loaded);
+    EXPECT_TRUE(session->reference()->arrangeByLayout);
+    session->setReadVertically(false);
+    ASSERT_EQ(load(write("v.ref", rgbReference(6)), false), TargetSession::LoadStatus::Loaded);
+    EXPECT_FALSE(session->reference()->arrangeByLayout);
+}
+
+TEST_F(TargetSessionTest, ResetToDefaultOnLoadDropsWishesAndOrder)
+{
+    ASSERT_EQ(load(write("r.ref", rgbReference(40))), TargetSession::LoadStatus::Loaded);
+    TargetSettings &s = session->settings();
+    s.desiredPatchesX = 3;
+    s.rowByRow = false;
+    s.invertHorizontal = true;
+    // A reload without the reset keeps them (as "Read patches vertically" does) ...
+    ASSERT_EQ(load(write("r.ref", rgbReference(40)), false), TargetSession::LoadStatus::Loaded);
+    EXPECT_EQ(s.desiredPatchesX, 3);
+    EXPECT_FALSE(s.rowByRow);
+    EXPECT_EQ(session->orderFlags(), ColumnByColumn | MirrorLeftRight);
+    // ... a new file resets them.
+    ASSERT_EQ(load(write("r.ref", rgbReference(40))), TargetSession::LoadStatus::Loaded);
+    EXPECT_EQ(s.desiredPatchesX, 0);
+    EXPECT_TRUE(s.rowByRow);
+    EXPECT_FALSE(s.invertHorizontal);
+    EXPECT_EQ(session->orderFlags(), int(RowByRow));
+}
+
+struct OrderOptions
+{
+    const char *name;
+    bool rowByRow, flipHorizontal, flipVertical, random;
+};
+
+class SessionPlacement : public TargetSessionTest, public ::testing::WithParamInterface<OrderOptions>
+{};
+
+// Large patches on a small page give several pages; every order keeps each set once.
+TEST_P(SessionPlacement, EverySetOnEveryPage)
+{
+    const OrderOptions &o = GetParam();
+    ASSERT_EQ(load(write("pages.ref", rgbReference(47))), TargetSession::LoadStatus::Loaded);
+    TargetSettings &s = session->settings();
+    s.minPatchSizeX = 40000;
+    s.minPatchSizeY = 40000;
+    s.rowByRow = o.rowByRow;
+    s.invertHorizontal = o.flipHorizontal;
+    s.invertVertical = o.flipVertical;
+    session->setRandom(o.random);
+    ASSERT_GT(s.numberOfPages, 1);
+    ASSERT_GT(s.patchesY, 1);
+    expectEverySetPlacedOnce();
+
+    const int perPage = s.patchesX * s.patchesY;
+    const ReferenceFileData &ref = *session->reference();
+    for (const PlacedSet &placed : session->placement().placed()) {
+        const int i = placed.index;
+        // The rank's page: whole pages are filled before the next one starts.
+        EXPECT_EQ(placed.row / s.patchesY, i / perPage) << "rank " << i;
+        const int within = i % perPage;
+        int col = o.rowByRow ? within % s.patchesX : within / s.patchesY;
+        int row = o.rowByRow ? within / s.patchesX : within % s.patchesY;
+        if (o.flipHorizontal)
+            col = s.patchesX - 1 - col;
+        if (o.flipVertical)
+            row = s.patchesY - 1 - row;
+        EXPECT_EQ(placed.col, col) << "rank " << i;
+        EXPECT_EQ(placed.row % s.patchesY, row) << "rank " << i;
+        EXPECT_EQ(placed.set, ref.GetSet(i));
+    }
+    // Random order shuffles the sets; without it they come in file order.
+    bool fileOrder = true;
+    for (int i = 0; i < ref.GetSetCount(); ++i)
+        fileOrder = fileOrder && ref.GetSet(i)->GetIndex() == i + 1;
+    EXPECT_EQ(fileOrder, !o.random);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SessionPlacement,
+                         ::testing::Values(OrderOptions{"RowByRow", true, false, false, false},
+                                           OrderOptions{"ColumnByColumn", false, false, false, false},
+                                           OrderOptions{"FlipHorizontal", true, true, false, false},
+                                           OrderOptions{"FlipVertical", true, false, true, false},
+                                           OrderOptions{"ColumnsBothFlips", false, true, true, false},
+                                           OrderOptions{"Random", true, false, false, true},
+                                           OrderOptions{"RandomColumnsFlipped", false, true, true, true}),
+                         [](const ::testing::TestParamInfo<OrderOptions> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(TargetSessionTest, RandomOffGoesBackToFileOrder)
+{
+    ASSERT_EQ(load(write("rnd.ref", rgbReference(20))), TargetSession::LoadStatus::Loaded);
+    session->setRandom(true);
+    session->setRandom(false);
+    const ReferenceFileData &ref = *session->reference();
+    for (int i = 0; i < ref.GetSetCount(); ++i)
+        EXPECT_EQ(ref.GetSet(i)->GetIndex(), i + 1);
+    expectEverySetPlacedOnce();
+}
+
+// A 3 x 2 grid on 2 pages with 10 sets: the print order of each order, and the slot look-up.
+struct PrintOrderCase
+{
+    const char *name;
+    int flags;
+    std::vector<int> printOrder;
+};
+
+class PlacementTable : public ::testing::TestWithParam<PrintOrderCase>
+{};
+
+TEST_P(PlacementTable, PrintOrderAndSlots)
+{
+    const PrintOrderCase &c = GetParam();
+    TargetSettings s;
+    s.patchesX = 3;
+    s.patchesY = 2;
+    s.numberOfPages = 2;
+    s.patchCount = 10;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ten.ref");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rgbReference(10));
+    file.close();
+    ReferenceFileData ref(ReferenceFlavour::Application);
+    ASSERT_TRUE(ref.loadReferenceFileData(nullptr, QFile::encodeName(path).constData(), false));
+
+    const PatchPlacement p = PatchPlacement::compute(s, ref, c.flags);
+    p.applyPrintOrder(ref);
+    EXPECT_EQ(ref.printOrder, c.printOrder);
+    EXPECT_EQ(p.printOrderSize(), 12);
+    for (size_t slot = 0; slot < c.printOrder.size(); ++slot) {
+        const int page = static_cast<int>(slot) / 6 + 1;
+        const int col = static_cast<int>(slot) % 3;
+        const int row = static_cast<int>(slot) % 6 / 3;
+        const int i = c.printOrder[slot];
+        EXPECT_EQ(p.setAt(page, col, row), i < 0 ? nullptr : ref.GetSet(i)) << "slot " << slot;
+        EXPECT_TRUE(p.hasSlot(page, col, row));
+    }
+    EXPECT_FALSE(p.hasSlot(3, 0, 0));
+    EXPECT_EQ(p.firstSet(), ref.GetSet(c.printOrder[0] >= 0 ? c.printOrder[0] : c.printOrder[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, PlacementTable,
+    ::testing::Values(
+        PrintOrderCase{"RowByRow", RowByRow, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1}},
+        PrintOrderCase{"ColumnByColumn", ColumnByColumn, {0, 2, 4, 1, 3, 5, 6, 8, -1, 7, 9, -1}},
+        PrintOrderCase{"MirrorLeftRight", RowByRow | MirrorLeftRight, {2, 1, 0, 5, 4, 3, 8, 7, 6, -1, -1, 9}},
+        PrintOrderCase{"MirrorTopBottom", RowByRow | MirrorTopBottom, {3, 4, 5, 0, 1, 2, 9, -1, -1, 6, 7, 8}},
+        PrintOrderCase{"ColumnsBothMirrors",
+                       ColumnByColumn | MirrorLeftRight | MirrorTopBottom,
+                       {5, 3, 1, 4, 2, 0, -1, 9, 7, -1, 8, 6}}),
+    [](const ::testing::TestParamInfo<PrintOrderCase> &info) { return std::string(info.param.name); });
+
+TEST(TargetLimits, TextSettersCutToTheEditLimits)
+{
+    TargetSession session;
+    session.setTargetName(QString(30, QLatin1Char('n')));
+    session.setTargetVersion(QString(30, QLatin1Char('v')));
+    session.setPrinterMedia(QString(30, QLatin1Char('p')));
+    EXPECT_EQ(session.settings().targetName.size(), 20);
+    EXPECT_EQ(session.settings().targetVersion.size(), 15);
+    EXPECT_EQ(session.settings().printerMedia.size(), 20);
+}
+
+TEST(TargetLimits, PatchCountLowersThePartnerAsTheDialogDoes)
+{
+    TargetSettings s;
+    s.patchCount = 20;
+    s.patchesX = 4;
+    s.patchesY = 10;
+    PatchCountEdit edit(s);
+    ASSERT_GE(edit.columns.maximum(), 15);
+    // 15 columns with 10 rows would ask for more than 20 patches: rows drop to 5.
+    edit.setColumns(15);
+    EXPECT_EQ(edit.columns.value(), 15);
+    EXPECT_EQ(edit.rows.value(), 5);
+    edit.accept(s);
+    EXPECT_EQ(s.desiredPatchesX, 15);
+    EXPECT_EQ(s.patchesY, 5);
+    // Beyond the page the count is not accepted.
+    EXPECT_FALSE(edit.columns.accepts(edit.columns.maximum() + 1));
+    EXPECT_EQ(edit.columns.maximum(), TargetLimits::maxPatchColumns(s));
+}
+
+TEST(TargetLimits, PatchEdgeDragsItsSeparatorDown)
+{
+    TargetSettings s;
+    s.patchSizeX = 6000;
+    s.patchSizeY = 6000;
+    s.patchMarginX = 5000;
+    s.patchMarginY = 500;
+    PatchSettingsEdit edit(s);
+    EXPECT_DOUBLE_EQ(edit.columnSeparator.value(), 5.0);
+    edit.setWidth(4.35);
+    EXPECT_DOUBLE_EQ(edit.columnSeparator.value(), 4.35);
+    EXPECT_DOUBLE_EQ(edit.columnSeparator.maximum(), 4.35);
+    edit.setHeight(6.3);
+    EXPECT_DOUBLE_EQ(edit.rowSeparator.value(), 0.5);
+    edit.apply(s);
+    EXPECT_EQ(s.minPatchSizeX, 4350);
+    EXPECT_EQ(s.patchMarginX, 4350);
+    EXPECT_EQ(s.minPatchSizeY, 6300);
+    EXPECT_EQ(s.patchMarginY, 500);
+    EXPECT_EQ(s.desiredPatchesX, 0);
+}
+
+TEST(TargetLimits, RecognitionBordersNeedASeparator)
+{
+    TargetSettings s;
+    s.autopositioningBorders = true;
+    s.patchMarginX = 0;
+    PatchSettingsEdit edit(s);
+    EXPECT_DOUBLE_EQ(edit.columnSeparator.minimum(), TargetLimits::kBorderSeparatorMin);
+    EXPECT_DOUBLE_EQ(edit.columnSeparator.value(), TargetLimits::kBorderSeparatorMin);
+    EXPECT_FALSE(edit.columnSeparator.accepts(0.1));
+    EXPECT_TRUE(edit.columnSeparator.accepts(0.2));
+}
+
+} // namespace
