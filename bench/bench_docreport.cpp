@@ -7,6 +7,7 @@
 // of being parsed from a job file. The peak memory of each size is taken in a fresh process
 // of its own (ru_maxrss only ever grows).
 #include "ColorSetup.h"
+#include "GFileFormatTool.h"
 #include "Job.h"
 #include "ReportGenerator.h"
 #include "Tintlib.h"
@@ -107,7 +108,7 @@ std::unique_ptr<Job> MakeJob(int patches)
     target->rowsPerStrip = (patches + kColumns - 1) / kColumns;
     target->stripCount = 1;
     target->patchCount = patches;
-    std::strcpy(target->layoutName, "QUORVANE - Horizontal (default)");
+    std::strcpy(target->layoutName, GFileFormatTool::kHorizontalDefault);
     std::snprintf(target->referenceFileName, sizeof target->referenceFileName, "References/%s.ref",
                   Name("Chart", patches).c_str());
     std::strcpy(target->infoText, "<DOCMediaType>1</DOCMediaType>\n");

@@ -2,19 +2,17 @@
 // and writing the page with its two inline SVG charts (ΔE histogram, a*b* plot).
 #include "HtmlReport.h"
 
+#include "StringUtil.h"
+
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace HtmlReport
 {
@@ -52,10 +50,7 @@ std::string Fixed(double value, int decimals)
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+using StringUtil::StartsWith;
 
 // ---- what each report type evaluates -----------------------------------------------------
 

@@ -4,6 +4,7 @@
 // report library reads a measurement (with a Quorvane layout, so its own set variant is
 // made). Invariants: the file is never changed, nothing is left beside it, the model stays
 // within its channel slots.
+#include "GFileFormatTool.h"
 #include "ReferenceFuzzSupport.h"
 
 #include <cstddef>
@@ -27,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     fuzz::InitColour();
     LoadOne(ReferenceFlavour::Application, nullptr, data, size);
-    LoadOne(ReferenceFlavour::ReportLibrary, "QUORVANE - Horizontal (default)", data, size);
+    LoadOne(ReferenceFlavour::ReportLibrary, GFileFormatTool::kHorizontalDefault, data, size);
     return 0;
 }

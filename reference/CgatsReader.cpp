@@ -11,6 +11,7 @@
 #include "FileOperations.h"
 #include "FixedText.h"
 #include "ReferenceFileData.h"
+#include "StringUtil.h"
 
 #include <lcms2.h>
 
@@ -71,16 +72,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string Trim(const std::string& s)
-{
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && IsSpace(s[b]))
-        ++b;
-    while (e > b && IsSpace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
+using StringUtil::StartsWith;
+using StringUtil::Trim;
 
 std::string Lower(std::string s)
 {
@@ -91,7 +84,6 @@ std::string Lower(std::string s)
 
 bool EqualsIgnoreCase(const std::string& a, const char* b) { return Lower(a) == Lower(b); }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 std::string FirstWord(const std::string& line)
 {

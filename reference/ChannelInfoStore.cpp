@@ -3,6 +3,7 @@
 #include "ChannelInfoStore.h"
 
 #include "FileOperations.h"
+#include "StringUtil.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,7 +24,7 @@ std::string G6(double v)
     return result.ec == std::errc() ? std::string(buf, result.ptr) : std::string("0");
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+using StringUtil::StartsWith;
 
 // Lines as separated by LF (a CR before it stays part of the line). An old Mac file with
 // CR alone is split at CR, else it would be one line and the entries would land after

@@ -94,10 +94,7 @@ void NormalisePrefixes(XMLDocument& doc)
 // Names the reader gives spot colours without "cc:Name": one distinct number per channel.
 std::string GeneratedSpotName(int channel) { return "Spot " + std::to_string(channel + 1); }
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
+using StringUtil::StartsWith;
 
 // All text below an element, in document order (the application's DOM semantics).
 void AppendDescendantText(const XMLNode* node, std::string& out)

@@ -20,10 +20,10 @@ GFileFormatTool::FormatTable& GFileFormatTool::FormatMap()
 {
     if (!sFormatMapBuilt) {
         sFormatMap["default"] = Rows(0);
-        sFormatMap["QUORVANE - Horizontal (default)"] = Rows(0);
-        sFormatMap["QUORVANE - Horizontal (right left)"] = Rows(1);
-        sFormatMap["QUORVANE - Vertical (left - right), ProfileMaker Reference File"] = Columns(0);
-        sFormatMap["QUORVANE - Vertical (right - left)"] = Columns(1);
+        sFormatMap[kHorizontalDefault] = Rows(0);
+        sFormatMap[kHorizontalRightLeft] = Rows(1);
+        sFormatMap[kVerticalLeftRight] = Columns(0);
+        sFormatMap[kVerticalRightLeft] = Columns(1);
         sFormatMap["MonacoPROFILER"] = Columns(0);
         sFormatMap["MonacoProfiler (default, Vertical left - right)"] = Columns(0);
         sFormatMap["MonacoProfiler (Horizontal right - left)"] = Rows(1);
@@ -31,7 +31,7 @@ GFileFormatTool::FormatTable& GFileFormatTool::FormatMap()
         // right like the other right-to-left layouts.
         sFormatMap["Curve2"] = Rows(1);
         for (const char* name :
-             {"QUORVANE Density", "Onyx", "ColorGATE", "Scanvec Amiable", "ColorBurst", "Roland VersaWorks",
+             {kDensity, "Onyx", "ColorGATE", "Scanvec Amiable", "ColorBurst", "Roland VersaWorks",
               "DURST_DENSTEST", "GMG_Color", "DuPont Cromanet CS", "Ergosoft PosterPrint V9", "Mimaki RasterLink",
               "Mimaki Profiling", "Bodoni Systems pressSIGN"})
             sFormatMap[name] = Rows(0);

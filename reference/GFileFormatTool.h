@@ -14,6 +14,13 @@
 class GFileFormatTool
 {
 public:
+    // Layout names as stored references and jobs carry them.
+    static constexpr const char* kHorizontalDefault = "QUORVANE - Horizontal (default)";
+    static constexpr const char* kHorizontalRightLeft = "QUORVANE - Horizontal (right left)";
+    static constexpr const char* kVerticalLeftRight = "QUORVANE - Vertical (left - right), ProfileMaker Reference File";
+    static constexpr const char* kVerticalRightLeft = "QUORVANE - Vertical (right - left)";
+    static constexpr const char* kDensity = "QUORVANE Density";
+
     struct GFileFormatToolSDMap
     {
         GFileFormatToolSDMap() : GFileFormatToolSDMap(0, 0, false) {}

@@ -23,20 +23,9 @@ namespace
 {
 const char* const kPrimaryNames[4] = {"Cyan", "Magenta", "Yellow", "Black"};
 
-bool StartsWith(const std::string& s, const char* prefix)
-{
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
+using StringUtil::StartsWith;
+using StringUtil::Trim;
 
-std::string Trim(const std::string& s)
-{
-    const char* ws = " \t\r\n\f\v";
-    const std::size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return std::string();
-    const std::size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
 
 // atoi semantics without its undefined overflow: leading integer, 0 when none.
 int ParseLeadingInt(const std::string& s)

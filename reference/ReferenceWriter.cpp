@@ -5,7 +5,9 @@
 #include "ReferenceWriter.h"
 
 #include "FileOperations.h"
+#include "GFileFormatTool.h"
 #include "ReferenceFileData.h"
+#include "StringUtil.h"
 
 #include <lcms2.h>
 
@@ -20,7 +22,7 @@
 
 namespace
 {
-const char* const kDefaultLayoutName = "QUORVANE - Horizontal (default)";
+const char* const kDefaultLayoutName = GFileFormatTool::kHorizontalDefault;
 
 void SilentLog(cmsContext, cmsUInt32Number, const char*) {}
 
@@ -54,15 +56,7 @@ std::string Fixed(double v, int decimals) { return FormatNumber(v, std::chars_fo
 std::string Default(double v) { return FormatNumber(v, std::chars_format::general, 10); }
 std::string G6(double v) { return FormatNumber(v, std::chars_format::general, 6); }
 
-std::string Trim(const std::string& s)
-{
-    const char* ws = " \t\r\n\f\v";
-    const std::size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return std::string();
-    const std::size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
+using StringUtil::Trim;
 
 // A name as a data cell the parser reads back intact: no tabs, line ends or quotes inside,
 // and always quoted, since the parser misreads unquoted names that start with a digit

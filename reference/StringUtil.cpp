@@ -9,6 +9,21 @@
 
 namespace StringUtil
 {
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Trim(std::string_view text)
+{
+    const char* ws = " \t\r\n\f\v";
+    const std::size_t b = text.find_first_not_of(ws);
+    if (b == std::string_view::npos)
+        return std::string();
+    const std::size_t e = text.find_last_not_of(ws);
+    return std::string(text.substr(b, e - b + 1));
+}
+
 namespace
 {
 bool IsAsciiSpace(char c)

@@ -10,6 +10,10 @@
 
 namespace StringUtil
 {
+bool StartsWith(std::string_view text, std::string_view prefix);
+// Without leading and trailing ASCII white space (blank, tab, CR, LF, FF, VT).
+std::string Trim(std::string_view text);
+
 // Splits at every occurrence of `sep`; empty pieces are kept ("a  b" at ' ' gives
 // "a", "", "b"; an empty text gives one empty piece).
 std::vector<std::string> Split(std::string_view text, char sep);

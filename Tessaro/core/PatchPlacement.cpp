@@ -1,6 +1,7 @@
 // Placement of the reference's sets on the target's pages.
 #include "PatchPlacement.h"
 
+#include "GFileFormatTool.h"
 #include "ReferenceFileData.h"
 #include "TargetSettings.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-const char *const kHorizontalLayout = "QUORVANE - Horizontal (default)";
+const char *const kHorizontalLayout = GFileFormatTool::kHorizontalDefault;
 
 } // namespace
 

@@ -138,7 +138,7 @@ bool Loader::PlaceInReadingOrder(const char* layoutName)
     });
 }
 
-bool Loader::SecondLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_VERTICAL_LEFT_RIGHT); }
-bool Loader::ThirdLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_VERTICAL_RIGHT_LEFT); }
-bool Loader::FourthLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_HORIZONTAL_RIGHT_LEFT); }
-bool Loader::GeneralLoadCase() { return PlaceInReadingOrder(Utils::LAYOUT_HORIZONTAL_DEFAULT); }
+bool Loader::SecondLoadCase() { return PlaceInReadingOrder(GFileFormatTool::kVerticalLeftRight); }
+bool Loader::ThirdLoadCase() { return PlaceInReadingOrder(GFileFormatTool::kVerticalRightLeft); }
+bool Loader::FourthLoadCase() { return PlaceInReadingOrder(GFileFormatTool::kHorizontalRightLeft); }
+bool Loader::GeneralLoadCase() { return PlaceInReadingOrder(GFileFormatTool::kHorizontalDefault); }

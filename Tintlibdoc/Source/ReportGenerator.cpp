@@ -12,10 +12,11 @@
 #include "PatchComparer.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
+#include "StringUtil.h"
 #include "Tintlib.h"
 #include "ToleranceChecker.h"
-#include "ToleranceSetsDOC.h"
 #include "Tolerances.h"
+#include "ToleranceSetsDOC.h"
 #include "Utils.h"
 #include "XmlReportWriter.h"
 
@@ -64,10 +65,7 @@ void SetOk(bool* ok, bool value)
 
 std::string RecordText(const char* field, std::size_t capacity) { return std::string(field, strnlen(field, capacity)); }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
+using StringUtil::StartsWith;
 
 // "<prefix><one separator>rest" -> "rest"; other texts stay as they are.
 std::string WithoutFolder(const std::string& text, const char* prefix)

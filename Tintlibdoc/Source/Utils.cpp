@@ -1,15 +1,9 @@
-// Utils: folder names, layout names, path helpers and the text splitter.
+// Utils: folder names, path helpers and the text splitter.
 #include "Utils.h"
 
 const char* const Utils::REFERENCES = "References";
 const char* const Utils::DOCREFERENCES = "DOCReferences";
 const char* const Utils::TOLERANCES = "Tolerances";
-
-const char* const Utils::LAYOUT_HORIZONTAL_DEFAULT = "QUORVANE - Horizontal (default)";
-const char* const Utils::LAYOUT_HORIZONTAL_RIGHT_LEFT = "QUORVANE - Horizontal (right left)";
-const char* const Utils::LAYOUT_DENSITY = "QUORVANE Density";
-const char* const Utils::LAYOUT_VERTICAL_LEFT_RIGHT = "QUORVANE - Vertical (left - right), ProfileMaker Reference File";
-const char* const Utils::LAYOUT_VERTICAL_RIGHT_LEFT = "QUORVANE - Vertical (right - left)";
 
 std::string Utils::appVersion;
 

@@ -23,12 +23,6 @@ public:
     static const char* const DOCREFERENCES;
     static const char* const TOLERANCES;
 
-    // Named patch orders shared with the reference library's layout table.
-    static const char* const LAYOUT_HORIZONTAL_DEFAULT;
-    static const char* const LAYOUT_HORIZONTAL_RIGHT_LEFT;
-    static const char* const LAYOUT_DENSITY;
-    static const char* const LAYOUT_VERTICAL_LEFT_RIGHT;
-    static const char* const LAYOUT_VERTICAL_RIGHT_LEFT;
 
     // Host application version, set by Tintora_DOC_SetAppVersion.
     static std::string appVersion;

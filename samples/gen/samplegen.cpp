@@ -19,6 +19,7 @@
 
 #include "ColorUtil.h"
 #include "EmbeddedProfiles.h"
+#include "GFileFormatTool.h"
 #include "ReferenceFileData.h"
 #include "ReferenceWriter.h"
 
@@ -37,7 +38,7 @@ namespace
 {
 const char* const kCreated = "Mon Mar 10 09:00:00 2025";
 const char* const kOriginator = "QUORVANE Vantrel 4.7.19";
-const char* const kLayout = "QUORVANE - Horizontal (default)";
+const char* const kLayout = GFileFormatTool::kHorizontalDefault;
 const char* const kDevice = "Tintora Strip";
 const int kCmykColumns = 16;
 const int kRgbColumns = 10;
@@ -468,7 +469,7 @@ bool WritePrint(const std::string& doc, const PrintJob& job, bool version3)
 // instrument reading column by column from the right, the order Tessaro laid it out in.
 
 const char* const kTessaroTarget = "DOC_Target_Strip54";
-const char* const kTessaroLayout = "QUORVANE - Vertical (right - left)";
+const char* const kTessaroLayout = GFileFormatTool::kVerticalRightLeft;
 const int kTessaroRows = 6;   // patches per column of the page (--patch-count 9x6)
 
 std::string ReadText(const std::string& path)

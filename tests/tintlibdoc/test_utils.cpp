@@ -2,6 +2,7 @@
 // constants, the version text and the setters.
 #include "ErrorHandler.h"
 #include "Tintlibdoc.h"
+#include "GFileFormatTool.h"
 #include "Utils.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,11 @@ TEST(UtilsPaths, FoldersBelowTheDocFolder)
 TEST(UtilsConstants, NamesAndValues)
 {
     EXPECT_EQ(Utils::UNCOMPUTED_DOUBLE_VALUE, -1.0);
-    EXPECT_STREQ(Utils::LAYOUT_HORIZONTAL_DEFAULT, "QUORVANE - Horizontal (default)");
-    EXPECT_STREQ(Utils::LAYOUT_HORIZONTAL_RIGHT_LEFT, "QUORVANE - Horizontal (right left)");
-    EXPECT_STREQ(Utils::LAYOUT_DENSITY, "QUORVANE Density");
-    EXPECT_STREQ(Utils::LAYOUT_VERTICAL_LEFT_RIGHT, "QUORVANE - Vertical (left - right), ProfileMaker Reference File");
-    EXPECT_STREQ(Utils::LAYOUT_VERTICAL_RIGHT_LEFT, "QUORVANE - Vertical (right - left)");
+    EXPECT_STREQ(GFileFormatTool::kHorizontalDefault, "QUORVANE - Horizontal (default)");
+    EXPECT_STREQ(GFileFormatTool::kHorizontalRightLeft, "QUORVANE - Horizontal (right left)");
+    EXPECT_STREQ(GFileFormatTool::kDensity, "QUORVANE Density");
+    EXPECT_STREQ(GFileFormatTool::kVerticalLeftRight, "QUORVANE - Vertical (left - right), ProfileMaker Reference File");
+    EXPECT_STREQ(GFileFormatTool::kVerticalRightLeft, "QUORVANE - Vertical (right - left)");
     EXPECT_EQ(int(Utils::eCIE1976), 0);
     EXPECT_EQ(int(Utils::eCMC11), 1);
     EXPECT_EQ(int(Utils::eCMC21), 2);
