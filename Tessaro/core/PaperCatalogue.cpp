@@ -2,6 +2,7 @@
 #include "PaperCatalogue.h"
 
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <QLocale>
 
@@ -61,12 +62,12 @@ double PaperCatalogue::parseBorderMillimetres(const QString &text)
     const double mm = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(mm))
         return 0;
-    return mm * 1000;
+    return Units::MicrometresFromMillimetres(mm);
 }
 
 QString PaperCatalogue::borderText(double micrometres)
 {
-    return QString::number(micrometres / 1000, 'g', 6);
+    return QString::number(Units::MillimetresFromMicrometres(micrometres), 'g', 6);
 }
 
 void PaperCatalogue::setBorders(const QString &top, const QString &left, const QString &right,

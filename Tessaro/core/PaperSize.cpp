@@ -1,5 +1,6 @@
 // Paper record of the paper list.
 #include "PaperSize.h"
+#include "Units.h"
 
 PaperSize::PaperSize(const QString &name, int width, int height,
                      double borderTop, double borderBottom,
@@ -12,8 +13,8 @@ PaperSize::PaperSize(const QString &name, int width, int height,
 
 QString PaperSize::comboText() const
 {
-    return name + QStringLiteral(" (") + QString::number(width / 1000.0, 'g', 6)
-           + QLatin1Char('x') + QString::number(height / 1000.0, 'g', 6) + QLatin1Char(')');
+    return name + QStringLiteral(" (") + QString::number(Units::MillimetresFromMicrometres(width), 'g', 6)
+           + QLatin1Char('x') + QString::number(Units::MillimetresFromMicrometres(height), 'g', 6) + QLatin1Char(')');
 }
 
 bool PaperSize::operator==(const PaperSize &other) const

@@ -2,6 +2,7 @@
 #include "TargetLimits.h"
 
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ int loweredPartner(int value, int other, int patchCount)
 
 int toMicrometres(double millimetres)
 {
-    const double um = std::round(millimetres * 1000);
+    const double um = std::round(Units::MicrometresFromMillimetres(millimetres));
     if (!std::isfinite(um))
         return 0;
     return static_cast<int>(std::clamp(um, static_cast<double>(std::numeric_limits<int>::min()),
@@ -103,14 +104,14 @@ bool SpinValue::accepts(double value) const
 PatchSettingsEdit::PatchSettingsEdit(const TargetSettings &s)
 {
     using namespace TargetLimits;
-    width.setRange(kMinPatchMillimetres, s.targetSize.width() / 1000);
-    height.setRange(kMinPatchMillimetres, s.targetSize.height() / 1000);
-    columnSeparator.setRange(0, std::min(s.patchSizeX / 1000, kSeparatorSpinMax));
-    rowSeparator.setRange(0, std::min(s.patchSizeY / 1000, kSeparatorSpinMax));
-    width.setValue(s.patchSizeX / 1000);
-    height.setValue(s.patchSizeY / 1000);
-    columnSeparator.setValue(std::min(s.patchMarginX / 1000, kSeparatorSpinMax));
-    rowSeparator.setValue(std::min(s.patchMarginY / 1000, kSeparatorSpinMax));
+    width.setRange(kMinPatchMillimetres, Units::MillimetresFromMicrometres(s.targetSize.width()));
+    height.setRange(kMinPatchMillimetres, Units::MillimetresFromMicrometres(s.targetSize.height()));
+    columnSeparator.setRange(0, std::min(Units::MillimetresFromMicrometres(s.patchSizeX), kSeparatorSpinMax));
+    rowSeparator.setRange(0, std::min(Units::MillimetresFromMicrometres(s.patchSizeY), kSeparatorSpinMax));
+    width.setValue(Units::MillimetresFromMicrometres(s.patchSizeX));
+    height.setValue(Units::MillimetresFromMicrometres(s.patchSizeY));
+    columnSeparator.setValue(std::min(Units::MillimetresFromMicrometres(s.patchMarginX), kSeparatorSpinMax));
+    rowSeparator.setValue(std::min(Units::MillimetresFromMicrometres(s.patchMarginY), kSeparatorSpinMax));
     if (s.autopositioningBorders) {
         columnSeparator.setMinimum(kBorderSeparatorMin);
         rowSeparator.setMinimum(kBorderSeparatorMin);

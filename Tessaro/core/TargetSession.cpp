@@ -5,6 +5,7 @@
 #include "PageLayout.h"
 #include "ReferenceFileData.h"
 #include "TargetLimits.h"
+#include "Units.h"
 #include "UserSettingsFile.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ QString referenceBaseName(QString path)
 
 QString millimetrePair(double x, double y)
 {
-    return QString::asprintf("%.2fx%.2f", x / 1000.0, y / 1000.0).replace(QLatin1Char(','), QLatin1Char('.'));
+    return QString::asprintf("%.2fx%.2f", Units::MillimetresFromMicrometres(x), Units::MillimetresFromMicrometres(y)).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ReferenceFileData.h"
 #include "TargetDate.h"
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <QByteArray>
 #include <QFontInfo>
@@ -370,8 +371,8 @@ bool PdfPageWriter::write(const QString &basePath)
     const int dpi = std::max(1, s.resolution);
     // The furniture is recorded on the raster page's own pixel grid, so every mark lands
     // where the TIFF page has it.
-    const QSize pixels(static_cast<int>(dpi * paperWidth / 25.4 / 1000.0),
-                       static_cast<int>(dpi * paperHeight / 25.4 / 1000.0));
+    const QSize pixels(static_cast<int>(Units::PagePixelsFromMicrometres(paperWidth, dpi)),
+                       static_cast<int>(Units::PagePixelsFromMicrometres(paperHeight, dpi)));
     if (pixels.isEmpty())
         return fail(QStringLiteral("Cannot write %1: the paper is empty").arg(path));
     const int pages = s.numberOfPages;

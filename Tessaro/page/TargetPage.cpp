@@ -7,8 +7,9 @@
 #include "ReferenceFileSet.h"
 #include "SuiteEnvironment.h"
 #include "TargetDate.h"
-#include "TargetSettings.h"
 #include "TargetPatchGrid.h"
+#include "TargetSettings.h"
+#include "Units.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -261,7 +262,7 @@ void TargetPage::scaleToSize(int w, int h)
     else
         settings->scaleFactor = w / pw;
     if (patchGrid)
-        patchGrid->setScale(settings->scaleFactor * 1000.0);
+        patchGrid->setScale(settings->scaleFactor * Units::kMicrometresPerMillimetre);
 }
 
 void TargetPage::fitIntoContainer(const QSize &containerSize)
@@ -298,9 +299,9 @@ void TargetPage::setupPatches(ReferenceFileData *reference, const PatchPlacement
     const int columns = s.patchesX;
     const int rows = s.patchesY;
     patchGrid->create(s.numberOfPages, columns, rows);
-    patchGrid->setPatchSize(s.patchSizeX / 1000.0, s.patchSizeY / 1000.0);
-    patchGrid->setGap(s.patchMarginX / 1000.0, s.patchMarginY / 1000.0);
-    patchGrid->setScale(s.scaleFactor * 1000.0);
+    patchGrid->setPatchSize(Units::MillimetresFromMicrometres(s.patchSizeX), Units::MillimetresFromMicrometres(s.patchSizeY));
+    patchGrid->setGap(Units::MillimetresFromMicrometres(s.patchMarginX), Units::MillimetresFromMicrometres(s.patchMarginY));
+    patchGrid->setScale(s.scaleFactor * Units::kMicrometresPerMillimetre);
     patchGrid->setBlackWhiteSeparators(s.blackWhiteSeparators);
     patchGrid->setAutopositioningBorders(s.autopositioningBorders);
     if (s.startingLinesTintoraDesk)
@@ -345,8 +346,8 @@ QString TargetPage::tooltipTextAt(const QPointF &position) const
     const TargetPatchGrid &g = *patchGrid;
     if (x > ox + g.columns * (g.sizeX + g.gapX) * g.scale || y > oy + g.rows * (g.sizeY + g.gapY) * g.scale)
         return QString();
-    const double pitchX = (g.sizeX + g.gapX) * scale * 1000.0;
-    const double pitchY = (g.sizeY + g.gapY) * scale * 1000.0;
+    const double pitchX = (g.sizeX + g.gapX) * scale * Units::kMicrometresPerMillimetre;
+    const double pitchY = (g.sizeY + g.gapY) * scale * Units::kMicrometresPerMillimetre;
     if (pitchX <= 0.0 || pitchY <= 0.0)
         return QString();
     const int col = truncInt(dx / pitchX);
@@ -540,10 +541,10 @@ void TargetPage::drawLeftHeader(Painting &p)
     y += h;
     line(normal, s.targetName.isEmpty() ? QObject::tr("NO FILE NAME") : s.targetName, anywhere);
     y += h;
-    line(normal, QString::number(truncInt(s.targetSize.width() / 1000)) + QLatin1Char('x') +
-                     QString::number(truncInt(s.targetSize.height() / 1000)) + QStringLiteral("mm"));
+    line(normal, QString::number(truncInt(Units::MillimetresFromMicrometres(s.targetSize.width()))) + QLatin1Char('x') +
+                     QString::number(truncInt(Units::MillimetresFromMicrometres(s.targetSize.height()))) + QStringLiteral("mm"));
     y += h;
-    QString size = QString::asprintf("%.1fx%.1f", s.patchSizeX / 1000.0, s.patchSizeY / 1000.0);
+    QString size = QString::asprintf("%.1fx%.1f", Units::MillimetresFromMicrometres(s.patchSizeX), Units::MillimetresFromMicrometres(s.patchSizeY));
     size.replace(QLatin1Char(','), QLatin1Char('.'));
     line(normal, QString::number(s.patchCount) + QStringLiteral(" Patches - ") + size + QStringLiteral("mm"));
     y += h;
@@ -586,7 +587,7 @@ void TargetPage::drawLogo(Painting &p)
 void TargetPage::drawRightHeader(Painting &p)
 {
     const TargetSettings &s = p.s;
-    const double u = s.unscaledText ? 4.0 * p.scale : 1000.0 * p.scale;
+    const double u = s.unscaledText ? 4.0 * p.scale : Units::kMicrometresPerMillimetre * p.scale;
     const double usable = s.pageSize.width() - s.borderLeft - s.borderRight;
     const QString first = s.useRGB ? QStringLiteral(":/General/Resources/Images/insert_1_RGB.tif")
                                    : QStringLiteral(":/General/Resources/Images/insert_1_CMYK.tif");
