@@ -12,6 +12,7 @@
 // namespace is renamed to the reader's prefix ("cc:", "xrp:", "bb:"). Elements whose prefix
 // is bound to nothing known keep their names, so files with "cc:" read as they always did.
 #include "ColorUtil.h"
+#include "CxfDevice.h"
 #include "FileOperations.h"
 #include "FixedText.h"
 #include "ReferenceFileData.h"
@@ -121,22 +122,21 @@ bool HasTextOutsideRoot(const XMLDocument& doc)
 }
 
 // Report library: the text before the document element, processing instructions and any
-// trailing bytes are dropped. An empty remainder means "no XML here".
-std::string CleanReportText(const std::string& text)
+// trailing bytes are dropped. False (an empty remainder) means "no XML here"; otherwise the
+// kept part is [start, end].
+bool ReportTextRange(const std::string& text, std::size_t& start, std::size_t& end)
 {
-    std::size_t start = text.find('<');
+    start = text.find('<');
     while (start != std::string::npos && start + 1 < text.size() && text[start + 1] == '?') {
         std::size_t lineEnd = text.find('\n', start);
         if (lineEnd == std::string::npos)
-            return {};
+            return false;
         start = text.find('<', lineEnd + 1);
     }
     if (start == std::string::npos)
-        return {};
-    std::size_t end = text.rfind('>');
-    if (end == std::string::npos || end < start)
-        return {};
-    return text.substr(start, end - start + 1);
+        return false;
+    end = text.rfind('>');
+    return end != std::string::npos && end >= start;
 }
 
 class CxfReader
@@ -152,6 +152,8 @@ public:
     bool Load(const char* path)
     {
         file.loadError.clear();
+        file.hasDeviceModel = false;
+        file.deviceModel.clear();
         // Bounded like a CGATS reference: an endless or huge file is refused, not read whole.
         std::string bytes;
         if (!FileOperations::ReadWholeFile(path, bytes))
@@ -174,15 +176,23 @@ public:
             if (!root)
                 return Fail(path, "no CxF3 root element (CxF in the CxF3 core namespace)");
         } else {
-            std::string text = CleanReportText(bytes);
+            std::size_t start = 0;
+            std::size_t end = 0;
+            if (!ReportTextRange(bytes, start, end))
+                return false;
+            const std::string_view text(bytes.data() + start, end - start + 1);
             // A NUL would make the parser stop early and accept a truncated document.
-            if (text.empty() || text.find('\0') != std::string::npos)
+            if (text.find('\0') != std::string_view::npos)
                 return false;
             if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
                 return false;
             const XMLNode* first = doc.FirstChild();
             if (!first)
                 return false;
+            // The report names the device as a parse of the whole file finds it; that parse
+            // has the same nodes when nothing but a declaration and blanks lie around the text.
+            file.hasDeviceModel = CxfDevice::SameTreeAsFile(bytes, start, text.size());
+            file.deviceModel = file.hasDeviceModel ? CxfDevice::ModelText(doc) : std::string();
             NormalisePrefixes(doc);
             root = first->ToElement();   // a leading comment or DOCTYPE hides every element
         }
