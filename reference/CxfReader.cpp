@@ -46,9 +46,11 @@ const KnownNamespace kKnownNamespaces[] = {
     {"http://www.vantrel.example/tessaro/channelinfo", "bb"},
 };
 
-using NamespaceScope = std::vector<std::pair<std::string, std::string>>;   // prefix, URI
+// Prefix and URI of each namespace declaration in scope; views of the attributes' text,
+// which stays in place while elements are renamed.
+using NamespaceScope = std::vector<std::pair<std::string_view, std::string_view>>;
 
-const char* KnownPrefix(const NamespaceScope& scope, const std::string& prefix)
+const char* KnownPrefix(const NamespaceScope& scope, std::string_view prefix)
 {
     for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
         if (it->first != prefix)
@@ -69,16 +71,18 @@ void NormalisePrefixes(XMLElement* element, NamespaceScope& scope)
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         const std::string_view name = a->Name();
         if (name == "xmlns")
-            scope.emplace_back(std::string(), a->Value());
+            scope.emplace_back(std::string_view(), a->Value());
         else if (name.substr(0, 6) == "xmlns:")
-            scope.emplace_back(std::string(name.substr(6)), a->Value());
+            scope.emplace_back(name.substr(6), a->Value());
     }
-    const std::string name = element->Name();
+    const std::string_view name = element->Name();
     const std::size_t colon = name.find(':');
-    const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
     if (const char* known = KnownPrefix(scope, prefix)) {
-        if (prefix != known)
-            element->SetName((std::string(known) + ":" + name.substr(colon == std::string::npos ? 0 : colon + 1)).c_str());
+        if (prefix != known) {
+            const std::string_view local = name.substr(colon == std::string_view::npos ? 0 : colon + 1);
+            element->SetName((std::string(known) + ":" + std::string(local)).c_str());
+        }
     }
     for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
         NormalisePrefixes(child, scope);
