@@ -252,7 +252,13 @@ private:
     {
         return application ? static_cast<double>(StringUtil::ParseFloat(text)) : StringUtil::ParseDouble(text);
     }
-    double Value(const XMLElement* e) const { return Value(Text(e)); }
+    double Value(const XMLElement* e) const
+    {
+        if (application)
+            return Value(Text(e));
+        const char* t = e ? e->GetText() : nullptr;   // the report library's text, uncopied
+        return Value(t ? std::string_view(t) : std::string_view());
+    }
 
     void ReadFileInformation(const XMLElement* root)
     {
@@ -341,8 +347,15 @@ private:
             if (Components(density, names, v))
                 set.SetRGB(v);   // D_VIS is required but has no slot
         }
-        if (const XMLElement* spectrum = values->FirstChildElement("cc:ReflectanceSpectrum"))
-            ReadSpectrum(Text(spectrum), spectrum->IntAttribute("StartWL", 380), set);
+        if (const XMLElement* spectrum = values->FirstChildElement("cc:ReflectanceSpectrum")) {
+            const int startWL = spectrum->IntAttribute("StartWL", 380);
+            if (application) {
+                ReadSpectrum(Text(spectrum), startWL, set);
+            } else {
+                const char* t = spectrum->GetText();
+                ReadSpectrum(t ? std::string_view(t) : std::string_view(), startWL, set);
+            }
+        }
         if (const XMLElement* xyz = values->FirstChildElement("cc:ColorCIEXYZ")) {
             file.hasXYZ = true;
             static const char* const names[] = {"cc:X", "cc:Y", "cc:Z"};
