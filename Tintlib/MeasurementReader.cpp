@@ -274,8 +274,18 @@ private:
         if (!ToInt(tokens[1], s) || !ToInt(tokens[2], r) || !ToInt(tokens[3], c))
             return false;
         Tintora_patch* patch = Tintora_PatchAt(&target, s, r, c);
-        if (!patch || patch->measured)
+        if (!patch)
             return false;
+        // A position given twice is refused. The parse keeps its own list of the positions
+        // it filled: reading the record's flag before writing it would fault its page in
+        // twice (read, then copy on write).
+        const size_t position =
+            (size_t(target.rowsPerStrip) * size_t(s) + size_t(r)) * size_t(target.patchesPerRow) + size_t(c);
+        if (filled.size() <= position)
+            filled.resize(size_t(target.rowTableSize) * size_t(target.patchesPerRow), false);
+        if (filled[position])
+            return false;
+        filled[position] = true;
         double lab[3];
         for (int k = 0; k < 3; ++k)
             if (!ToDouble(tokens[size_t(k) + 4], lab[k]))
@@ -309,9 +319,11 @@ private:
             return false;
         target.stripStatus = status;
         target.stripStatusSize = target.stripCount;
-        for (int32_t i = 0; target.rows && i < target.rowTableSize; ++i)
-            for (int32_t c = 0; c < target.patchesPerRow; ++c)
-                status[i / target.rowsPerStrip] += target.rows[i][c].measured;
+        // Counted from the list of filled positions, which are exactly the records whose
+        // flag is set; the records of unused positions stay untouched.
+        for (size_t p = 0; target.rows && p < filled.size(); ++p)
+            if (filled[p])
+                ++status[p / size_t(target.patchesPerRow) / size_t(target.rowsPerStrip)];
         if (!seenMode)
             target.measuringMode = 1;
         return true;
@@ -320,6 +332,7 @@ private:
     Tintora_target& target;
     size_t infoLength = 0;
     int32_t patchLines = 0;
+    std::vector<bool> filled;   // positions given by PATCH lines, in row table order
     bool seenLayout = false, seenReference = false, seenOutput = false, seenMode = false;
     bool seenScanMode = false, seenNextStrip = false, seenFirstPosition = false, seenGrid = false;
 };

@@ -4,10 +4,58 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace
 {
 std::atomic<int> gMeasuringMode{1};
+
+// The patch records of a target are one block behind a header that keeps the block's size.
+// A released block of up to kSpareBytes is kept for the next target: a report parses the
+// job's measurement text and then fills a target of the same grid, and pages already in
+// the process are cleared far faster than fresh ones are faulted in.
+struct BlockHeader
+{
+    size_t bytes;      // room for records behind the header
+    size_t reserved;   // keeps the records 16-byte aligned
+};
+constexpr size_t kSpareBytes = size_t(16) << 20;
+std::mutex gSpareMutex;
+BlockHeader* gSpare = nullptr;
+
+Tintora_patch* RecordsOf(BlockHeader* block) { return reinterpret_cast<Tintora_patch*>(block + 1); }
+
+BlockHeader* BlockOf(Tintora_patch* records) { return reinterpret_cast<BlockHeader*>(records) - 1; }
+
+void ReleaseBlock(BlockHeader* block)
+{
+    if (block && block->bytes <= kSpareBytes) {
+        const std::lock_guard<std::mutex> lock(gSpareMutex);
+        std::swap(block, gSpare);
+    }
+    std::free(block);
+}
+
+// Zero-filled room for `bytes` of records.
+Tintora_patch* AcquireRecords(size_t bytes)
+{
+    BlockHeader* block = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(gSpareMutex);
+        if (gSpare && gSpare->bytes >= bytes)
+            std::swap(block, gSpare);
+    }
+    if (block) {
+        std::memset(static_cast<void*>(RecordsOf(block)), 0, bytes);
+        return RecordsOf(block);
+    }
+    block = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
+    if (!block)
+        return nullptr;
+    block->bytes = bytes;
+    return RecordsOf(block);
+}
 }
 
 namespace tintlib
@@ -36,11 +84,12 @@ TINTLIB_API int Tintora_GetInstrument(int /*port*/, int /*model*/) { return 0; }
 
 TINTLIB_API int Tintora_Get_MeasuringMode(void) { return gMeasuringMode.load(); }
 
+// The patch records of all rows are one block (Tintora_InitTarget): row 0 points at it.
 static void FreeRows(Tintora_target* target)
 {
     if (target->rows) {
-        for (int32_t i = 0; i < target->rowTableSize; ++i)
-            std::free(target->rows[i]);
+        if (target->rowTableSize > 0 && target->rows[0])
+            ReleaseBlock(BlockOf(target->rows[0]));
         std::free(target->rows);
     }
     target->rows = nullptr;
@@ -68,15 +117,16 @@ TINTLIB_API int Tintora_InitTarget(Tintora_target* target)
     auto** rows = static_cast<Tintora_patch**>(std::calloc(size_t(rowCount), sizeof(Tintora_patch*)));
     if (!rows)
         return 0;
+    const size_t perRow = size_t(target->patchesPerRow);
+    Tintora_patch* records = AcquireRecords(size_t(rowCount) * perRow * sizeof(Tintora_patch));
+    if (!records) {
+        std::free(rows);
+        return 0;
+    }
+    for (int32_t i = 0; i < rowCount; ++i)
+        rows[i] = records + size_t(i) * perRow;
     target->rows = rows;
     target->rowTableSize = rowCount;
-    for (int32_t i = 0; i < rowCount; ++i) {
-        rows[i] = static_cast<Tintora_patch*>(std::calloc(size_t(target->patchesPerRow), sizeof(Tintora_patch)));
-        if (!rows[i]) {
-            FreeRows(target);
-            return 0;
-        }
-    }
     return 1;
 }
 }

@@ -14,7 +14,8 @@
 #           to .ti3 here: CPU milliseconds per run and both tools' average and peak
 #           CIEDE2000.
 #
-# Environment: PAGE_RUNS (default 3), REPORT_RUNS (default 31), DPIS (default "300 600 1200").
+# Environment: PARTS (default "pages report"; the parts to run), PAGE_RUNS (default 3),
+# REPORT_RUNS (default 31), DPIS (default "300 600 1200").
 # Needs the Debian packages argyll (targen, printtarg, colverify), time (/usr/bin/time) and
 # python3 (per-process CPU at microsecond resolution through wait4; GNU time prints only
 # hundredths of a second, too coarse for a run of a few milliseconds). Missing tools are
@@ -25,6 +26,7 @@ build=$(cd "${1:-$root/build}" && pwd) || exit 2
 page_runs=${PAGE_RUNS:-3}
 report_runs=${REPORT_RUNS:-31}
 dpis=${DPIS:-300 600 1200}
+parts=${PARTS:-pages report}
 tessaro=$build/Tessaro/Tessaro
 docreport=$build/docreport/docreport
 gnutime=/usr/bin/time
@@ -172,5 +174,9 @@ PY
   fi
 }
 
-pages
-report
+for part in $parts; do
+  case $part in
+    pages | report) $part ;;
+    *) echo "compare_peers: unknown part '$part' (pages, report)" >&2; exit 2 ;;
+  esac
+done

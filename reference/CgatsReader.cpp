@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -74,6 +75,8 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 using StringUtil::StartsWith;
 using StringUtil::Trim;
+using StringUtil::TrimView;
+
 
 std::string Lower(std::string s)
 {
@@ -82,10 +85,20 @@ std::string Lower(std::string s)
     return s;
 }
 
-bool EqualsIgnoreCase(const std::string& a, const char* b) { return Lower(a) == Lower(b); }
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
 
 
-std::string FirstWord(const std::string& line)
+// The first blank-separated word of `line`, a view of it.
+std::string_view FirstWord(std::string_view line)
 {
     std::size_t b = 0;
     while (b < line.size() && IsBlank(line[b]))
@@ -125,21 +138,23 @@ bool LooksBinary(const std::string& text)
 // double quotes. True when the line changed. Only lines that begin with the keyword as a
 // whole word are touched: rebuilding a line from a keyword found after other text would
 // drop that text.
-bool QuoteKeywordValue(std::string& line)
+// The keyword of a line QuoteKeywordValue changes, or nullptr.
+const char* KeywordToQuote(std::string_view line)
 {
-    const char* keyword = nullptr;
     for (const char* k : kQuotedKeywords) {
         const std::size_t n = std::strlen(k);
-        if (line.compare(0, n, k) == 0 && (line.size() == n || IsBlank(line[n]))) {
-            keyword = k;
-            break;
-        }
+        if (line.compare(0, n, k) == 0 && (line.size() == n || IsBlank(line[n])))
+            return line.find('"', n) == std::string_view::npos ? k : nullptr;
     }
+    return nullptr;
+}
+
+bool QuoteKeywordValue(std::string& line)
+{
+    const char* keyword = KeywordToQuote(line);
     if (!keyword)
         return false;
     const std::size_t klen = std::strlen(keyword);
-    if (line.find('"', klen) != std::string::npos)
-        return false;
 
     std::size_t end = line.size();
     while (end > klen && IsBlank(line[end - 1]))
@@ -185,11 +200,30 @@ Normalisation NormaliseOldCgatsText(const char* path, std::string& content)
         return Normalisation::Unchanged;
     }
 
+    // Most files have nothing to quote: a look at the lines first, without copying them.
+    bool toQuote = false;
+    bool inData = false;
+    for (const std::string_view line : FileOperations::SplitLineViews(original)) {
+        const std::string_view word = FirstWord(line);
+        if (EqualsIgnoreCase(word, "BEGIN_DATA"))
+            inData = true;
+        else if (EqualsIgnoreCase(word, "END_DATA"))
+            inData = false;
+        else if (!inData && KeywordToQuote(line)) {
+            toQuote = true;
+            break;
+        }
+    }
+    if (!toQuote) {
+        content = std::move(original);
+        return Normalisation::Unchanged;
+    }
+
     std::vector<std::string> lines = FileOperations::SplitLines(original);
     bool changed = false;
-    bool inData = false;
+    inData = false;
     for (std::string& line : lines) {
-        const std::string word = FirstWord(line);
+        const std::string_view word = FirstWord(line);
         if (EqualsIgnoreCase(word, "BEGIN_DATA"))
             inData = true;
         else if (EqualsIgnoreCase(word, "END_DATA"))
@@ -279,7 +313,7 @@ bool HeaderPass(ReferenceFileData& d, FILE* file, const std::string& suffix)
     while (FileOperations::readLine(file, line, kMaxHeaderLine)) {
         if (line.empty())
             continue;
-        const std::string word = FirstWord(line);
+        const std::string_view word = FirstWord(line);
         if (EqualsIgnoreCase(word, "BEGIN_DATA"))
             return true;
         d.headerLines.push_back(line);
@@ -366,7 +400,7 @@ cmsHANDLE LoadFromText(cmsContext context, const std::string& text)
 // text itself, and such data cells are quoted before the text reaches the parser.
 
 // A whole number token as the parser reads it: sign, digits, fraction, exponent.
-bool IsNumberToken(const std::string& t)
+bool IsNumberToken(std::string_view t)
 {
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-'))
@@ -400,7 +434,7 @@ bool IsNumberToken(const std::string& t)
     return i == t.size();
 }
 
-bool StartsLikeNumber(const std::string& t)
+bool StartsLikeNumber(std::string_view t)
 {
     if (t.empty())
         return false;
@@ -410,11 +444,11 @@ bool StartsLikeNumber(const std::string& t)
     return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
-// Blank-separated tokens of a line, quoted tokens kept whole with their quotes; a '#'
-// outside quotes starts a comment that ends the line.
-std::vector<std::string> Tokens(const std::string& line, std::string* comment = nullptr)
+// Blank-separated tokens of a line, quoted tokens kept whole with their quotes, appended
+// to `tokens` as views of `line`; a '#' outside quotes starts a comment that ends the line
+// (kept in `comment` when asked for). True when the line has a comment.
+bool TokenViews(std::string_view line, std::vector<std::string_view>& tokens, std::string_view* comment = nullptr)
 {
-    std::vector<std::string> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsSpace(line[i]))
@@ -424,7 +458,7 @@ std::vector<std::string> Tokens(const std::string& line, std::string* comment = 
         if (line[i] == '#') {
             if (comment)
                 *comment = line.substr(i);
-            break;
+            return true;
         }
         const std::size_t start = i;
         if (line[i] == '"' || line[i] == '\'') {
@@ -439,7 +473,17 @@ std::vector<std::string> Tokens(const std::string& line, std::string* comment = 
         }
         tokens.push_back(line.substr(start, i - start));
     }
-    return tokens;
+    return false;
+}
+
+// The tokens of TokenViews as texts of their own.
+std::vector<std::string> Tokens(std::string_view line, std::string* comment = nullptr)
+{
+    std::vector<std::string_view> views;
+    std::string_view text;
+    if (TokenViews(line, views, &text) && comment)
+        *comment = std::string(text);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 // The tokeniser also hands back the previous text for an empty quoted cell (""); such cells
@@ -448,13 +492,45 @@ const char kEmptyCell[] = "\x1f";
 
 // Quotes the data cells the tokeniser would misread. Returns `text` unchanged (and
 // `changed` false) when it has none.
+bool CellToQuote(std::string_view cell)
+{
+    return cell == "\"\"" || cell == "''" || (StartsLikeNumber(cell) && !IsNumberToken(cell));
+}
+
+// True when a data cell of `text` is one QuoteDigitLedCells changes.
+bool HasCellsToQuote(std::string_view text)
+{
+    std::vector<std::string_view> cells;
+    bool inData = false;
+    for (const std::string_view line : FileOperations::SplitLineViews(text)) {
+        const std::string_view word = FirstWord(line);
+        if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
+            inData = true;
+            continue;
+        }
+        if (EqualsIgnoreCase(word, "END_DATA")) {
+            inData = false;
+            continue;
+        }
+        if (!inData)
+            continue;
+        cells.clear();
+        TokenViews(line, cells);
+        if (std::any_of(cells.begin(), cells.end(), CellToQuote))
+            return true;
+    }
+    return false;
+}
+
 std::string QuoteDigitLedCells(const std::string& text, bool& changed)
 {
     changed = false;
+    if (!HasCellsToQuote(text))
+        return text;
     std::vector<std::string> lines = FileOperations::SplitLines(text);
     bool inData = false;
     for (std::string& line : lines) {
-        const std::string word = FirstWord(line);
+        const std::string_view word = FirstWord(line);
         if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
             inData = true;
             continue;
@@ -503,8 +579,10 @@ std::vector<std::string> DataFormatNames(const std::string& text)
 {
     std::vector<std::string> names;
     bool inFormat = false;
-    for (const std::string& line : FileOperations::SplitLines(text)) {
-        std::vector<std::string> tokens = Tokens(line);
+    std::vector<std::string_view> tokens;
+    for (const std::string_view line : FileOperations::SplitLineViews(text)) {
+        tokens.clear();
+        TokenViews(line, tokens);
         std::size_t k = 0;
         if (!inFormat) {
             if (tokens.empty() || !EqualsIgnoreCase(tokens[0], "BEGIN_DATA_FORMAT"))
@@ -515,10 +593,10 @@ std::vector<std::string> DataFormatNames(const std::string& text)
         for (; k < tokens.size(); ++k) {
             if (EqualsIgnoreCase(tokens[k], "END_DATA_FORMAT"))
                 return names;
-            std::string t = tokens[k];
+            std::string_view t = tokens[k];
             if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
                 t = t.substr(1, t.size() - 2);
-            names.push_back(t);
+            names.emplace_back(t);
         }
     }
     return names;
@@ -607,7 +685,7 @@ bool IsDecimalComma(const std::string& cell)
     return IsNumberToken(dotted);
 }
 
-std::string Unquoted(const std::string& t)
+std::string_view Unquoted(std::string_view t)
 {
     if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
         return t.substr(1, t.size() - 2);
@@ -627,17 +705,18 @@ std::string CheckDataCells(const std::string& text, const std::vector<std::strin
     struct Row
     {
         std::size_t line;
-        std::vector<std::string> cells;
+        std::size_t first;   // index of the row's first cell in `cells`
+        std::size_t count;
     };
     std::vector<Row> rows;
-    const std::vector<std::string> lines = FileOperations::SplitLines(text);
+    std::vector<std::string_view> cells;   // views of `text`
+    const std::vector<std::string_view> lines = FileOperations::SplitLineViews(text);
     bool inData = false;
-    std::size_t cellTotal = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        std::string line = Trim(lines[n]);
+        std::string_view line = TrimView(lines[n]);
         if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
             line = line.substr(1, line.size() - 2);
-        const std::string word = FirstWord(line);
+        const std::string_view word = FirstWord(line);
         if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
             inData = true;
             continue;
@@ -646,36 +725,37 @@ std::string CheckDataCells(const std::string& text, const std::vector<std::strin
             break;
         if (!inData)
             continue;
-        std::vector<std::string> cells = Tokens(line);
-        if (cells.empty())
+        const std::size_t first = cells.size();
+        TokenViews(line, cells);
+        if (cells.size() == first)
             continue;
-        cellTotal += cells.size();
-        rows.push_back({n + 1, std::move(cells)});
+        rows.push_back({n + 1, first, cells.size() - first});
     }
+    const std::size_t cellTotal = cells.size();
     const bool wrapped = rowCount >= 0 && cellTotal == static_cast<std::size_t>(rowCount) * fieldCount;
     if (!wrapped) {
         for (const Row& row : rows) {
-            if (row.cells.size() < fieldCount)
+            if (row.count < fieldCount)
                 return "line " + std::to_string(row.line) + ", missing cell: the row has " +
-                       std::to_string(row.cells.size()) + " of " + std::to_string(fieldCount) + " fields";
-            if (row.cells.size() > fieldCount)
-                return "line " + std::to_string(row.line) + ", the row has " + std::to_string(row.cells.size()) +
+                       std::to_string(row.count) + " of " + std::to_string(fieldCount) + " fields";
+            if (row.count > fieldCount)
+                return "line " + std::to_string(row.line) + ", the row has " + std::to_string(row.count) +
                        " cells for " + std::to_string(fieldCount) + " fields";
         }
     }
     std::size_t column = 0;
     for (const Row& row : rows) {
-        for (const std::string& raw : row.cells) {
+        for (std::size_t k = row.first; k < row.first + row.count; ++k) {
             const std::size_t c = column++ % fieldCount;
             if (!numeric[c])
                 continue;
-            const std::string cell = Trim(Unquoted(raw));
+            const std::string_view cell = TrimView(Unquoted(cells[k]));
             if (cell.empty() || IsNumberToken(cell))
                 continue;
             const std::string where = "line " + std::to_string(row.line) + ", ";
-            if (IsDecimalComma(cell))
-                return where + "decimal comma in \"" + cell + "\" (field " + names[c] + ")";
-            return where + "\"" + cell + "\" in field " + names[c] + " is not a number";
+            if (IsDecimalComma(std::string(cell)))
+                return where + "decimal comma in \"" + std::string(cell) + "\" (field " + names[c] + ")";
+            return where + "\"" + std::string(cell) + "\" in field " + names[c] + " is not a number";
         }
     }
     return std::string();

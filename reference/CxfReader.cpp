@@ -12,6 +12,7 @@
 // namespace is renamed to the reader's prefix ("cc:", "xrp:", "bb:"). Elements whose prefix
 // is bound to nothing known keep their names, so files with "cc:" read as they always did.
 #include "ColorUtil.h"
+#include "CxfDevice.h"
 #include "FileOperations.h"
 #include "FixedText.h"
 #include "ReferenceFileData.h"
@@ -45,9 +46,11 @@ const KnownNamespace kKnownNamespaces[] = {
     {"http://www.vantrel.example/tessaro/channelinfo", "bb"},
 };
 
-using NamespaceScope = std::vector<std::pair<std::string, std::string>>;   // prefix, URI
+// Prefix and URI of each namespace declaration in scope; views of the attributes' text,
+// which stays in place while elements are renamed.
+using NamespaceScope = std::vector<std::pair<std::string_view, std::string_view>>;
 
-const char* KnownPrefix(const NamespaceScope& scope, const std::string& prefix)
+const char* KnownPrefix(const NamespaceScope& scope, std::string_view prefix)
 {
     for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
         if (it->first != prefix)
@@ -68,16 +71,18 @@ void NormalisePrefixes(XMLElement* element, NamespaceScope& scope)
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         const std::string_view name = a->Name();
         if (name == "xmlns")
-            scope.emplace_back(std::string(), a->Value());
+            scope.emplace_back(std::string_view(), a->Value());
         else if (name.substr(0, 6) == "xmlns:")
-            scope.emplace_back(std::string(name.substr(6)), a->Value());
+            scope.emplace_back(name.substr(6), a->Value());
     }
-    const std::string name = element->Name();
+    const std::string_view name = element->Name();
     const std::size_t colon = name.find(':');
-    const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
     if (const char* known = KnownPrefix(scope, prefix)) {
-        if (prefix != known)
-            element->SetName((std::string(known) + ":" + name.substr(colon == std::string::npos ? 0 : colon + 1)).c_str());
+        if (prefix != known) {
+            const std::string_view local = name.substr(colon == std::string_view::npos ? 0 : colon + 1);
+            element->SetName((std::string(known) + ":" + std::string(local)).c_str());
+        }
     }
     for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
         NormalisePrefixes(child, scope);
@@ -118,22 +123,21 @@ bool HasTextOutsideRoot(const XMLDocument& doc)
 }
 
 // Report library: the text before the document element, processing instructions and any
-// trailing bytes are dropped. An empty remainder means "no XML here".
-std::string CleanReportText(const std::string& text)
+// trailing bytes are dropped. False (an empty remainder) means "no XML here"; otherwise the
+// kept part is [start, end].
+bool ReportTextRange(const std::string& text, std::size_t& start, std::size_t& end)
 {
-    std::size_t start = text.find('<');
+    start = text.find('<');
     while (start != std::string::npos && start + 1 < text.size() && text[start + 1] == '?') {
         std::size_t lineEnd = text.find('\n', start);
         if (lineEnd == std::string::npos)
-            return {};
+            return false;
         start = text.find('<', lineEnd + 1);
     }
     if (start == std::string::npos)
-        return {};
-    std::size_t end = text.rfind('>');
-    if (end == std::string::npos || end < start)
-        return {};
-    return text.substr(start, end - start + 1);
+        return false;
+    end = text.rfind('>');
+    return end != std::string::npos && end >= start;
 }
 
 class CxfReader
@@ -149,6 +153,8 @@ public:
     bool Load(const char* path)
     {
         file.loadError.clear();
+        file.hasDeviceModel = false;
+        file.deviceModel.clear();
         // Bounded like a CGATS reference: an endless or huge file is refused, not read whole.
         std::string bytes;
         if (!FileOperations::ReadWholeFile(path, bytes))
@@ -171,15 +177,23 @@ public:
             if (!root)
                 return Fail(path, "no CxF3 root element (CxF in the CxF3 core namespace)");
         } else {
-            std::string text = CleanReportText(bytes);
+            std::size_t start = 0;
+            std::size_t end = 0;
+            if (!ReportTextRange(bytes, start, end))
+                return false;
+            const std::string_view text(bytes.data() + start, end - start + 1);
             // A NUL would make the parser stop early and accept a truncated document.
-            if (text.empty() || text.find('\0') != std::string::npos)
+            if (text.find('\0') != std::string_view::npos)
                 return false;
             if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
                 return false;
             const XMLNode* first = doc.FirstChild();
             if (!first)
                 return false;
+            // The report names the device as a parse of the whole file finds it; that parse
+            // has the same nodes when nothing but a declaration and blanks lie around the text.
+            file.hasDeviceModel = CxfDevice::SameTreeAsFile(bytes, start, text.size());
+            file.deviceModel = file.hasDeviceModel ? CxfDevice::ModelText(doc) : std::string();
             NormalisePrefixes(doc);
             root = first->ToElement();   // a leading comment or DOCTYPE hides every element
         }
@@ -235,7 +249,13 @@ private:
     {
         return application ? static_cast<double>(StringUtil::ParseFloat(text)) : StringUtil::ParseDouble(text);
     }
-    double Value(const XMLElement* e) const { return Value(Text(e)); }
+    double Value(const XMLElement* e) const
+    {
+        if (application)
+            return Value(Text(e));
+        const char* t = e ? e->GetText() : nullptr;   // the report library's text, uncopied
+        return Value(t ? std::string_view(t) : std::string_view());
+    }
 
     void ReadFileInformation(const XMLElement* root)
     {
@@ -324,8 +344,15 @@ private:
             if (Components(density, names, v))
                 set.SetRGB(v);   // D_VIS is required but has no slot
         }
-        if (const XMLElement* spectrum = values->FirstChildElement("cc:ReflectanceSpectrum"))
-            ReadSpectrum(Text(spectrum), spectrum->IntAttribute("StartWL", 380), set);
+        if (const XMLElement* spectrum = values->FirstChildElement("cc:ReflectanceSpectrum")) {
+            const int startWL = spectrum->IntAttribute("StartWL", 380);
+            if (application) {
+                ReadSpectrum(Text(spectrum), startWL, set);
+            } else {
+                const char* t = spectrum->GetText();
+                ReadSpectrum(t ? std::string_view(t) : std::string_view(), startWL, set);
+            }
+        }
         if (const XMLElement* xyz = values->FirstChildElement("cc:ColorCIEXYZ")) {
             file.hasXYZ = true;
             static const char* const names[] = {"cc:X", "cc:Y", "cc:Z"};

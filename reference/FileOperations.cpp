@@ -45,15 +45,15 @@ bool readLine(FILE* file, char* buffer, std::size_t capacity)
     return ok;
 }
 
-std::vector<std::string> SplitLines(std::string_view text)
+std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t end = i;
         while (end < text.size() && text[end] != '\n' && text[end] != '\r')
             ++end;
-        lines.emplace_back(text.substr(i, end - i));
+        lines.push_back(text.substr(i, end - i));
         i = end;
         if (i < text.size()) {
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -62,6 +62,12 @@ std::vector<std::string> SplitLines(std::string_view text)
         }
     }
     return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 bool ReadWholeFile(const char* path, std::string& out, std::size_t maxBytes)

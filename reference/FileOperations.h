@@ -28,6 +28,8 @@ bool readLine(FILE* file, char* buffer, std::size_t capacity);
 // Splits a text into lines exactly as readLine reads a file (LF, CR, CR LF; no final
 // empty line after a terminator).
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views of `text`.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // Reads a whole file. False when it cannot be opened or read, or is larger than `maxBytes`.
 bool ReadWholeFile(const char* path, std::string& out, std::size_t maxBytes = kMaxFileBytes);

@@ -149,6 +149,10 @@ public:
     // comma in \"10,5\""), or, after a load that found no patches or no device values, why
     // there is nothing to print. Empty otherwise.
     std::string loadError;
+    // Report library, CxF3: the device model (CxfDevice::ModelText) of the file just read,
+    // when that parse has the nodes a parse of the whole file has.
+    bool hasDeviceModel = false;
+    std::string deviceModel;
 
 private:
     ReferenceFileSet* getFileSetVertically(unsigned int position, const char* layoutName);

@@ -14,15 +14,17 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-std::string Trim(std::string_view text)
+std::string_view TrimView(std::string_view text)
 {
     const char* ws = " \t\r\n\f\v";
     const std::size_t b = text.find_first_not_of(ws);
     if (b == std::string_view::npos)
-        return std::string();
+        return std::string_view();
     const std::size_t e = text.find_last_not_of(ws);
-    return std::string(text.substr(b, e - b + 1));
+    return text.substr(b, e - b + 1);
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 namespace
 {

@@ -12,6 +12,7 @@ namespace StringUtil
 {
 bool StartsWith(std::string_view text, std::string_view prefix);
 // Without leading and trailing ASCII white space (blank, tab, CR, LF, FF, VT).
+std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);
 
 // Splits at every occurrence of `sep`; empty pieces are kept ("a  b" at ' ' gives

@@ -2,6 +2,7 @@
 // report. The XML itself is written by XmlReportWriter from the parser's tables.
 #include "ReportGenerator.h"
 
+#include "CxfDevice.h"
 #include "DecimalText.h"
 #include "ErrorHandler.h"
 #include "FograPSD2022ToleranceChecker.h"
@@ -256,6 +257,9 @@ bool ReportGenerator::UpdateStatistics()
         ReportError(errorHandler, kMsgMeasurementInvalid);
         return false;
     }
+    // The measurement's read already found the device the report names.
+    measuredDeviceKnown = measurement.hasDeviceModel;
+    measuredDevice = measurement.deviceModel;
     target = jobTarget;
     ownTarget.reset();
     Loader loader(target, &measurement);
@@ -408,18 +412,12 @@ std::string ReportGenerator::GetCreator(bool* ok) const
 std::string ReportGenerator::GetDevice(bool* ok) const
 {
     SetOk(ok, true);
+    if (measuredDeviceKnown)
+        return measuredDevice;
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(measurementFile.c_str()) != tinyxml2::XML_SUCCESS)
         return "";
-    const tinyxml2::XMLElement* e = doc.RootElement();
-    for (const char* name : {"cc:Resources", "cc:ColorSpecificationCollection", "cc:ColorSpecification",
-                             "cc:MeasurementSpec", "cc:Device", "cc:Model"}) {
-        if (e == nullptr)
-            return "";
-        e = e->FirstChildElement(name);
-    }
-    const char* text = e != nullptr ? e->GetText() : nullptr;
-    return text != nullptr ? text : "";
+    return CxfDevice::ModelText(doc);
 }
 
 std::string ReportGenerator::GetReference(bool* ok) const

@@ -178,6 +178,9 @@ private:
     std::unique_ptr<Tintora_target> ownTarget;
     Tintora_target* target = nullptr;
     std::string measurementFile;
+    // Device model of the measurement as its read found it (GetDevice); unknown until then.
+    bool measuredDeviceKnown = false;
+    std::string measuredDevice;
     int globalPassed = DOCReport::eGreen;
     std::string measurementBase;
     Job* job;

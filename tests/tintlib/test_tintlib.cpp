@@ -330,6 +330,42 @@ TEST(TintlibTarget, InitRefusesEmptyOrAbsurdGrids)
     Tintora_FreeTarget(nullptr);
 }
 
+TEST(TintlibTarget, RecordsOfAReleasedTargetComeBackZeroFilled)
+{
+    // The records of a released target may serve the next one: every byte must read 0 again.
+    struct Grid
+    {
+        int32_t w, h, s;
+    };
+    struct Case
+    {
+        Grid first, second;
+    };
+    for (Case c : {Case{{16, 13, 1}, {16, 13, 1}}, Case{{16, 13, 1}, {4, 3, 1}}, Case{{4, 3, 1}, {16, 13, 2}}}) {
+        {
+            Target used;
+            used.t.patchesPerRow = c.first.w;
+            used.t.rowsPerStrip = c.first.h;
+            used.t.stripCount = c.first.s;
+            ASSERT_EQ(Tintora_InitTarget(&used.t), 1);
+            for (int32_t i = 0; i < used.t.rowTableSize; ++i)
+                std::memset(static_cast<void*>(used.t.rows[i]), 0xA5, sizeof(Tintora_patch) * size_t(c.first.w));
+        }
+        Target fresh;
+        fresh.t.patchesPerRow = c.second.w;
+        fresh.t.rowsPerStrip = c.second.h;
+        fresh.t.stripCount = c.second.s;
+        ASSERT_EQ(Tintora_InitTarget(&fresh.t), 1);
+        size_t nonZero = 0;
+        for (int32_t i = 0; i < fresh.t.rowTableSize; ++i) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(fresh.t.rows[i]);
+            for (size_t k = 0; k < sizeof(Tintora_patch) * size_t(c.second.w); ++k)
+                nonZero += bytes[k] != 0;
+        }
+        EXPECT_EQ(nonZero, 0u) << c.first.w << "x" << c.first.h << " then " << c.second.w << "x" << c.second.h;
+    }
+}
+
 TEST(TintlibTarget, FreeUsesTheAllocatedSizeNotTheCurrentGrid)
 {
     Target target;

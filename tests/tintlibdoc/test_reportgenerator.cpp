@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <utime.h>
 
@@ -431,6 +434,50 @@ TEST(ReportGenerator, DateAndTimeFromTheModificationTime)
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
     EXPECT_EQ(f.generator->GetDate(nullptr), date);
     EXPECT_EQ(f.generator->GetTime(nullptr), time);
+}
+
+TEST(ReportGenerator, DeviceAsAParseOfTheWholeMeasurementFindsIt)
+{
+    // The device is taken from the whole file with the names as spelt in it, whatever the
+    // measurement's own read keeps or renames.
+    struct Case
+    {
+        const char* what;
+        std::string (*edit)(std::string);
+        const char* device;
+    };
+    const Case cases[] = {
+        {"as written", [](std::string t) { return t; }, "Tintora S2"},
+        {"byte-order mark, blank lines, two declarations",
+         [](std::string t) { return "\xEF\xBB\xBF\n<?xml-stylesheet href=\"a.xsl\"?>  \r\n\n" + t + "\n\n"; }, "Tintora S2"},
+        // The measurement's read drops what follows the root; a parse of the whole file fails.
+        {"loose text after the root",
+         [](std::string t) { return t + "trailing words\n"; }, ""},
+        {"markup after the root",
+         [](std::string t) { return t + "<unclosed\n"; }, ""},
+        {"another prefix for the core namespace",
+         [](std::string t) {
+             for (std::size_t p = 0; (p = t.find("cc:", p)) != std::string::npos;)
+                 t.replace(p, 3, "x:");
+             for (std::size_t p = 0; (p = t.find("xmlns:cc=", p)) != std::string::npos;)
+                 t.replace(p, 9, "xmlns:x=");
+             return t;
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        ReportFixture f;
+        const std::string path = f.base + ".cxf";
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_NE(text.find("<cc:Model>Tintora S2</cc:Model>"), std::string::npos);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.edit(text);
+        ASSERT_TRUE(f.Generate()) << c.what;
+        EXPECT_EQ(f.generator->GetDevice(nullptr), c.device) << c.what;
+    }
 }
 
 TEST(ReportGenerator, GeneralGetters)
