@@ -77,7 +77,6 @@ using StringUtil::StartsWith;
 using StringUtil::Trim;
 using StringUtil::TrimView;
 
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
