@@ -197,6 +197,10 @@ TargetSession::LoadStatus TargetSession::loadReference(bool reset, SessionQuesti
                 return LoadStatus::Cancelled;
             data->blackInkPercent = *percent;
         }
+    } else if (m_reference) {
+        // A reload of the same target (vertical reading, channel colours) keeps the answer
+        // given to the black ink question instead of the preset.
+        data->blackInkPercent = m_reference->blackInkPercent;
     }
 
     m_reference = std::move(data);

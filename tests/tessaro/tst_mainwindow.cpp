@@ -79,6 +79,7 @@ private slots:
     void updateWithChannelsOverwrites();
     void updateWithChannelsSaveAsTakesSecondName();
     void readVerticallyKeepsPatchSettings();
+    void blackInkAnswerKeptOnReload();
     void targetNameTypedPerKeystroke();
     void rendersWithReference();
     void pdfChoiceTakesEveryReference();
@@ -667,6 +668,53 @@ void TestMainWindow::readVerticallyKeepsPatchSettings()
     browse(fixture(QStringLiteral("cmyk.ref")));
     QCOMPARE(w.targetSettings().patchMarginX, 0.0);
     QCOMPARE(w.targetSettings().desiredPatchesX, 0);
+}
+
+// Every reload without reset (vertical reading, channel preview, channel update) keeps the
+// maximum ink entered for the constructed black; only a new load asks again.
+void TestMainWindow::blackInkAnswerKeptOnReload()
+{
+    Tessaro &w = startWindow();
+    const QString path = fixture(QStringLiteral("ncolor.txt"));
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("maxInk"))->setText(QStringLiteral("60"));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    script->dialogHandlers.push_back([](QDialog &) { return int(QDialog::Rejected); });
+    browse(path);
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+
+    w.findChild<QCheckBox *>("chbReadVertical")->click();
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("PreviewButton"))->click();
+        return int(QDialog::Rejected);
+    });
+    w.findChild<QToolButton *>("modifyButton")->click();
+    QCOMPARE(w.currentReferencePath(), path + QStringLiteral(".temp"));
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        return int(QDialog::Accepted);
+    });
+    script->messageAnswers.push_back(QMessageBox::Yes); // overwrite the reference
+    w.findChild<QToolButton *>("modifyButton")->click();
+    QCOMPARE(w.currentReferencePath(), path);
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+    QCOMPARE(script->dialogsRun.count(QStringLiteral("BlackInkOptionsDialog")), 1);
+
+    // Opening the file anew is a new question.
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("maxInk"))->setText(QStringLiteral("45"));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    browse(path);
+    QCOMPARE(script->dialogsRun.count(QStringLiteral("BlackInkOptionsDialog")), 2);
+    QCOMPARE(w.currentReference()->blackInkPercent, 45);
 }
 
 void TestMainWindow::targetNameTypedPerKeystroke()
