@@ -80,6 +80,7 @@ private slots:
     void updateWithChannelsSaveAsTakesSecondName();
     void readVerticallyKeepsPatchSettings();
     void blackInkAnswerKeptOnReload();
+    void blackFoundInNColourReference();
     void targetNameTypedPerKeystroke();
     void rendersWithReference();
     void pdfChoiceTakesEveryReference();
@@ -715,6 +716,31 @@ void TestMainWindow::blackInkAnswerKeptOnReload()
     browse(path);
     QCOMPARE(script->dialogsRun.count(QStringLiteral("BlackInkOptionsDialog")), 2);
     QCOMPARE(w.currentReference()->blackInkPercent, 45);
+}
+
+// The six-ink sample names its inks in its channel information, Black among them: no
+// question about a constructed black, and the black furniture is drawn with that ink.
+void TestMainWindow::blackFoundInNColourReference()
+{
+    Tessaro &w = startWindow();
+    browse(fixture(QStringLiteral("../../../samples/references/NColor6_Photo.ref"), QStringLiteral("NColor6_Photo.ref")));
+    QVERIFY(w.currentReference());
+    QCOMPARE(text("labelColorSpaveValue"), QStringLiteral("NColor: 6"));
+    QVERIFY(script->dialogsRun.isEmpty());
+    QCOMPARE(const_cast<ReferenceFileData *>(w.currentReference())->GetBlackChannel(), 5);
+
+    script->dialogHandlers.push_back([](QDialog &) { return int(QDialog::Rejected); });
+    w.findChild<QToolButton *>("modifyButton")->click();
+    QStringList names;
+    for (const ColorPickerItem *row : w.channelsColorPicker()->rows())
+        names << row->getColorName();
+    QCOMPARE(names.last(), QStringLiteral("Black"));
+
+    w.resize(1280, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR"))
+        QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/ncolor6.png"), "PNG"));
 }
 
 void TestMainWindow::targetNameTypedPerKeystroke()
