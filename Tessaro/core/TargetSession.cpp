@@ -108,6 +108,8 @@ const InstrumentControls &TargetSession::selectInstrument(DevOption option)
     m_instrument = option;
     m_controls = InstrumentCatalogue::applyDefaults(m_settings, option);
     m_papers.ResetPaperSizeSettings(option);
+    // The paper may have stayed current, with borders taken under another instrument.
+    m_papers.keepMinimumBorders();
     refresh();
     return m_controls;
 }

@@ -296,14 +296,14 @@ void TestMainWindow::loadReference()
                              "checkBoxAddVerificationPatches"})
         QVERIFY2(hidden(name), name);
     QCOMPARE(deviceItem(w.findChild<QComboBox *>("comboBoxDeviceSelection"), DevOption::Custom), -1);
-    // The few patches of these fixtures make a target below the Vestra's 50 x 50 mm, and no
-    // version is given yet.
-    QCOMPARE(text("labelErrorNo"), QStringLiteral("1"));
+    // The few patches of these fixtures still make the Vestra's 50 x 50 mm target (the grid
+    // keeps empty cells); no version is given yet.
+    QCOMPARE(text("labelErrorNo"), QStringLiteral("0"));
     QCOMPARE(text("labelWarningNo"), QStringLiteral("1"));
     QCOMPARE(text("labelInfoNo"), QStringLiteral("0"));
-    QCOMPARE(w.validationMessages().size(), 2);
-    QCOMPARE(w.validationMessages()[0]->title(), QStringLiteral("Target Size"));
-    QCOMPARE(w.validationMessages()[1]->title(), QStringLiteral("Version"));
+    QCOMPARE(w.validationMessages().size(), 1);
+    QCOMPARE(w.validationMessages()[0]->title(), QStringLiteral("Version"));
+    QVERIFY(w.targetSettings().targetSize.width() >= 50000 && w.targetSettings().targetSize.height() >= 50000);
 
     // Colour references got their display model from the installed library without a box.
     QCOMPARE(bool(w.currentReference()->spectralUtil), displayModel);

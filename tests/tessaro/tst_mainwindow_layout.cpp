@@ -8,6 +8,7 @@
 
 #include "DevOption.h"
 #include "HeadlessTargetWriter.h"
+#include "InstrumentCatalogue.h"
 #include "SuiteEnvironment.h"
 #include "UserInteraction.h"
 #include "UserSettingsFile.h"
@@ -76,6 +77,8 @@ private slots:
     void instrumentDefaults_data();
     void instrumentDefaults();
     void deskTakesA4OutAndVestraBringsItBack();
+    void easyModeStartsWithoutErrors_data();
+    void easyModeStartsWithoutErrors();
     void layoutRunsOnEveryChange();
     void vestraOnA3HasOnePageSizeError();
     void customWith8mmWarnsForPendra();
@@ -223,6 +226,9 @@ void TestMainWindowLayout::instrumentDefaults_data()
                              << true << false << "Tintoradesk (500x235)" << "0";
     QTest::newRow("Vestra 6mm") << "Tintora Vestra 6mm" << "6" << "8.00x8.00" << "0.00x0.00" << true << false << false
                                 << true << true << "A4 (297x210)" << "0";
+    // The Pendra reads from 60 mm: 8 mm margin and 42 mm header leave 10 mm of border.
+    QTest::newRow("Pendra") << "Tintora Pendra" << "2" << "8.00x8.00" << "0.00x0.00" << true << false << false
+                            << true << true << "A4 (297x210)" << "10";
 }
 
 void TestMainWindowLayout::instrumentDefaults()
@@ -271,6 +277,58 @@ void TestMainWindowLayout::instrumentDefaults()
     QCOMPARE(s.pageSize, QSizeF(size[0].toDouble() * 1000.0, size[1].toDouble() * 1000.0));
 }
 
+// Easy mode offers no borders, page content or patch order: whatever instrument and
+// shipped sample the operator takes, the target must start without an error.
+void TestMainWindowLayout::easyModeStartsWithoutErrors_data()
+{
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<QString>("sample");
+    const QDir samples(QStringLiteral(VANTREL_TEST_DATA_DIR "/../../samples/references"));
+    const QStringList files = samples.entryList({QStringLiteral("*.ref"), QStringLiteral("*.cxf")}, QDir::Files);
+    QVERIFY(files.size() >= 6);
+    for (const ComboEntry &entry : InstrumentCatalogue::comboEntries(false)) {
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(entry.text + QStringLiteral(" / ") + file)) << entry.text << samples.filePath(file);
+    }
+}
+
+void TestMainWindowLayout::easyModeStartsWithoutErrors()
+{
+    QFETCH(QString, instrument);
+    QFETCH(QString, sample);
+    Tessaro &w = startWindow();
+    QVERIFY(w.isEasyMode());
+    script->openAnswers.push_back(sample);
+    w.selectReferenceFile();
+    QCOMPARE(w.currentReferencePath(), sample);
+    chooseDevice(instrument);
+    QVERIFY2(messageTexts(ErrorWarningItem::eError).isEmpty(), qPrintable(messageTexts(ErrorWarningItem::eError).join('|')));
+    QCOMPARE(label("labelErrorNo"), QStringLiteral("0"));
+
+    // Loaded again with the instrument chosen: the load applies its defaults once more.
+    script->messageAnswers.push_back(QMessageBox::Yes);
+    script->openAnswers.push_back(sample);
+    w.selectReferenceFile();
+    QCOMPARE(w.targetSettings().patchCount, w.currentReference()->GetSetCount());
+    QCOMPARE(child<QComboBox>("comboBoxDeviceSelection")->currentText(), instrument);
+    QVERIFY2(messageTexts(ErrorWarningItem::eError).isEmpty(), qPrintable(messageTexts(ErrorWarningItem::eError).join('|')));
+    const TargetSettings &s = w.targetSettings();
+    if (s.hasMinimumTargetSize()) {
+        QVERIFY(s.targetSize.width() >= TargetSettings::kMinTargetSize);
+        QVERIFY(s.targetSize.height() >= TargetSettings::kMinTargetSize);
+    }
+    if (s.devicePendra)
+        QVERIFY(s.headerOffset().x() >= TargetSettings::kPendraMinHeaderOffset);
+
+    if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR") && instrument == QStringLiteral("Tintora Pendra") &&
+        sample.endsWith(QStringLiteral("CMYK_ControlStrip54.ref"))) {
+        w.resize(1280, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/pendra_strip.png")));
+    }
+}
+
 void TestMainWindowLayout::deskTakesA4OutAndVestraBringsItBack()
 {
     startWindow();
@@ -292,29 +350,29 @@ void TestMainWindowLayout::layoutRunsOnEveryChange()
 {
     Tessaro &w = startWindow();
     load(QStringLiteral("cmyk20.ref"));
-    // Vestra 8 mm on A4 with the left header: 231 mm hold 19 patches of 12 mm.
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("19x2"));
+    // Vestra 8 mm on A4: the 20 patches of 12 mm take 5 rows (60 mm) for the Vestra's
+    // minimum target of 50 x 50 mm, so 5 columns hold them.
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("5x5"));
     QCOMPARE(w.targetSettings().numberOfPages, 1);
-    QCOMPARE(w.targetSettings().targetSize, QSizeF(19 * 12000, 2 * 12000));
+    QCOMPARE(w.targetSettings().targetSize, QSizeF(5 * 12000, 5 * 12000));
+    QVERIFY(messageTexts(ErrorWarningItem::eError).isEmpty());
 
     child<QRadioButton>("radioButtonAdvanced")->click();
     child<QCheckBox>("checkBoxIncludeLeftHeader")->click();
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("19x2")); // the reference area still takes 42 mm
     child<QCheckBox>("checkBoxReferenceArea")->click();
-    // Without both the row holds 273 mm: all 20 patches in one row.
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("20x1"));
-    QCOMPARE(w.targetSettings().targetSize, QSizeF(20 * 12000, 12000));
-    // The validation ran with the new target: it is lower than 50 mm.
+    QVERIFY(!w.targetSettings().showLeftHeader && !w.targetSettings().showReferenceArea);
+
+    // The borders set with "Set" narrow the area at once: 297 - 230 - 15 - 9 = 43 mm hold
+    // 3 columns, so the 20 patches need 7 rows, and the target is narrower than 50 mm.
+    child<QLineEdit>("lineEditBorderLeft")->setText(QStringLiteral("230"));
+    child<QToolButton>("pushButtonSetPaperSize")->click();
+    QCOMPARE(w.targetSettings().borderLeft, 230000.0);
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("3x7"));
+    QCOMPARE(w.targetSettings().papers[0].borderLeft, 0.0);
+    // The validation ran with the new target.
     QVERIFY(messageTexts(ErrorWarningItem::eError)
                 .contains(QStringLiteral("The minimum target size for Tintora Vestra and Pendra, Pendra zq 2 mm and "
                                          "Pendra zq 6 mm is 50x50 mm")));
-
-    // The borders set with "Set" narrow the area at once.
-    child<QLineEdit>("lineEditBorderLeft")->setText(QStringLiteral("40"));
-    child<QToolButton>("pushButtonSetPaperSize")->click();
-    QCOMPARE(w.targetSettings().borderLeft, 40000.0);
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("19x2")); // 233 mm hold 19
-    QCOMPARE(w.targetSettings().papers[0].borderLeft, 0.0);
 
     // Counters always match the list.
     int counts[3] = {0, 0, 0};
@@ -417,8 +475,9 @@ void TestMainWindowLayout::patchCountDialogFollowsRule()
     QCOMPARE(ySpinAfter, 5);
     QCOMPARE(w.targetSettings().desiredPatchesX, 15);
     QCOMPARE(w.targetSettings().desiredPatchesY, 5);
-    // The window ran the layout with the wishes: 15 columns, the 20 patches need 2 rows.
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("15x2"));
+    // The window ran the layout with the wishes: 15 columns would give 2 rows, below the
+    // Vestra's 50 mm, so the 5 wished rows are filled with 5 columns.
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("5x5"));
 }
 
 void TestMainWindowLayout::patchSettingsDialogPreviewsLive()
@@ -442,12 +501,12 @@ void TestMainWindowLayout::patchSettingsDialogPreviewsLive()
     child<QToolButton>("pushButtonModify")->click();
     QCOMPARE(script->dialogsRun, QStringList{QStringLiteral("PatchSettings")});
     QCOMPARE(sizeDuringPreview, QStringLiteral("20.00x12.00"));
-    // 231 mm / 20.5 mm hold 11 columns.
-    QCOMPARE(countDuringPreview, QStringLiteral("11x2"));
+    // 231 mm / 20.5 mm hold 11 columns; 5 rows of 12 mm reach 50 mm, so 4 columns.
+    QCOMPARE(countDuringPreview, QStringLiteral("4x5"));
     QCOMPARE(w.targetSettings().minPatchSizeX, 20000.0);
     QCOMPARE(w.targetSettings().patchMarginX, 500.0);
     QCOMPARE(label("labelSeparatorValue"), QStringLiteral("0.50x0.00"));
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("11x2"));
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("4x5"));
 
     // Reset to Default goes back to the instrument's patch.
     child<QToolButton>("pushButtonResetToDefault")->click();
@@ -544,7 +603,11 @@ void TestMainWindowLayout::deletePaperAsks()
 void TestMainWindowLayout::warningsDialogListsItemsInOrder()
 {
     Tessaro &w = startWindow();
-    load(QStringLiteral("cmyk.ref")); // 6 patches: a target too small, and no version
+    load(QStringLiteral("cmyk.ref")); // no version yet
+    // A 250 mm left border leaves room for a target below 50 mm: an error.
+    child<QRadioButton>("radioButtonAdvanced")->click();
+    child<QLineEdit>("lineEditBorderLeft")->setText(QStringLiteral("250"));
+    child<QToolButton>("pushButtonSetPaperSize")->click();
     const QList<ErrorWarningItem *> &items = w.validationMessages();
     QVERIFY(items.size() >= 2);
     QSet<int> kinds;
@@ -597,8 +660,8 @@ void TestMainWindowLayout::pageShowsPatchesAndTurnsPages()
     for (int i = 0; i < page->grid()->patchCount(); ++i)
         placed += page->grid()->patchAtIndex(i)->set != nullptr;
     QCOMPARE(placed, 20);
-    QCOMPARE(page->grid()->columns, 19);
-    QCOMPARE(page->grid()->rows, 2);
+    QCOMPARE(page->grid()->columns, 5); // 5 rows for the minimum target size
+    QCOMPARE(page->grid()->rows, 5);
     QCOMPARE(w.patchOrderFlags(), int(TargetPage::RowByRow));
     // Shown, the page fills the page area with the paper's proportions and sets the scale.
     w.resize(1280, 900);
