@@ -29,6 +29,8 @@ public slots:
     void ySpinPatchesChanged(int y);
     void previewSelected();
     void ok();
+    // Cancel, Escape or closing: the settings go back to what they were before any Preview.
+    void reject() override;
     // Follows the counts the layout chose (the main window's patchCountUpdated()).
     void patchCountUpdated();
 
@@ -37,6 +39,10 @@ private:
     void applyToSettings();
 
     TargetSettings *settings;
+    // What Preview and OK write, as it was when the dialog opened.
+    int desiredXBefore = 0;
+    int desiredYBefore = 0;
+    bool optimizeBefore = false;
     // Off while a slot updates the partner widgets, so they do not call back.
     bool syncing = false;
 
@@ -47,4 +53,5 @@ private:
     QCheckBox *chkOptimizeTilePosition = nullptr;
     QPushButton *pushButtonPreview = nullptr;
     QPushButton *pushButtonOK = nullptr;
+    QPushButton *pushButtonCancel = nullptr;
 };

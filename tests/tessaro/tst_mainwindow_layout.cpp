@@ -27,7 +27,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -84,7 +88,9 @@ private slots:
     void customWith8mmWarnsForPendra();
     void patchCountDialogFollowsRule();
     void patchSettingsDialogPreviewsLive();
-    void newPaperDialogRefusesDuplicateSilently();
+    void newPaperDialogSaysWhatIsWrong();
+    void patchDialogsCancelRestores();
+    void wheelScrollsSidePanel();
     void deletePaperAsks();
     void warningsDialogListsItemsInOrder();
     void pageShowsPatchesAndTurnsPages();
@@ -495,7 +501,7 @@ void TestMainWindowLayout::patchSettingsDialogPreviewsLive()
             d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
             sizeDuringPreview = label("labelPatchSizeValue");
             countDuringPreview = label("labelPatchCountValue");
-            d.reject(); // closed without OK: the preview stays
+            d.findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
         });
     });
     child<QToolButton>("pushButtonModify")->click();
@@ -514,23 +520,32 @@ void TestMainWindowLayout::patchSettingsDialogPreviewsLive()
     QCOMPARE(label("labelSeparatorValue"), QStringLiteral("0.00x0.00"));
 }
 
-void TestMainWindowLayout::newPaperDialogRefusesDuplicateSilently()
+void TestMainWindowLayout::newPaperDialogSaysWhatIsWrong()
 {
     Tessaro &w = startWindow();
     load(QStringLiteral("cmyk20.ref"));
-    auto fill = [](QDialog &d, int borderLeft) {
-        d.findChild<QLineEdit *>(QStringLiteral("lineEditPaperName"))->setText(QStringLiteral("Test"));
-        d.findChild<QSpinBox *>(QStringLiteral("editPaperWidth"))->setValue(300);
-        d.findChild<QSpinBox *>(QStringLiteral("editPaperHeight"))->setValue(200);
-        d.findChild<QSpinBox *>(QStringLiteral("editPaperBorderLeft"))->setValue(borderLeft);
-        d.findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
+    struct Entry
+    {
+        QString name;
+        int width, height, borderLeft, borderRight;
     };
+    QStringList problems;
     QList<bool> stayedOpen;
-    auto handler = [&](int borderLeft) {
-        return [&, borderLeft](QDialog &dialog) {
-            return runModal(dialog, [&, borderLeft](QDialog &d) {
-                fill(d, borderLeft);
+    auto handler = [&](Entry e) {
+        return [&, e](QDialog &dialog) {
+            return runModal(dialog, [&, e](QDialog &d) {
+                d.findChild<QLineEdit *>(QStringLiteral("lineEditPaperName"))->setText(e.name);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperWidth"))->setValue(e.width);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperHeight"))->setValue(e.height);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperBorderLeft"))->setValue(e.borderLeft);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperBorderRight"))->setValue(e.borderRight);
+                d.findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
+                problems << d.findChild<QLabel *>(QStringLiteral("labelProblem"))->text();
+                if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR") && e.borderLeft == 150)
+                    d.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/newpaper.png"));
                 stayedOpen << d.isVisible();
+                if (d.isVisible()) // the user gives up
+                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
             });
         };
     };
@@ -538,26 +553,135 @@ void TestMainWindowLayout::newPaperDialogRefusesDuplicateSilently()
     const int before = papers->count();
     const QString current = papers->currentText();
 
-    script->dialogHandlers.push_back(handler(0));
+    const Entry refused[] = {
+        {QString(), 300, 200, 0, 0}, {QStringLiteral("   "), 300, 200, 0, 0}, {QStringLiteral("Test"), 0, 200, 0, 0},
+        {QStringLiteral("Test"), 300, 0, 0, 0}, {QStringLiteral("Test"), 300, 200, 150, 150}};
+    for (const Entry &e : refused) {
+        script->dialogHandlers.push_back(handler(e));
+        child<QToolButton>("pushButtonNewPaper")->click();
+    }
+    QCOMPARE(problems, (QStringList{QStringLiteral("Please enter a paper name."),
+                                    QStringLiteral("Please enter a paper name."),
+                                    QStringLiteral("Please enter a paper width and height above 0 mm."),
+                                    QStringLiteral("Please enter a paper width and height above 0 mm."),
+                                    QStringLiteral("The borders leave no printable area on this paper.")}));
+    QCOMPARE(stayedOpen, QList<bool>(5, true));
+    QCOMPARE(papers->count(), before);
+    QCOMPARE(papers->currentText(), current);
+
+    // A new paper becomes the target's paper, with its borders.
+    problems.clear();
+    stayedOpen.clear();
+    script->dialogHandlers.push_back(handler({QStringLiteral("Test"), 300, 200, 5, 0}));
     child<QToolButton>("pushButtonNewPaper")->click();
+    QCOMPARE(stayedOpen, QList<bool>{false});
     QCOMPARE(papers->count(), before + 1);
-    QCOMPARE(papers->itemText(before), QStringLiteral("Test (300x200)"));
+    QCOMPARE(papers->currentText(), QStringLiteral("Test (300x200)"));
     const PaperSize &added = w.targetSettings().papers.last();
     QCOMPARE(added.width, 300000);
     QCOMPARE(added.height, 200000);
-    QCOMPARE(papers->currentText(), current); // adding does not select it
+    QVERIFY(added.selected);
+    QCOMPARE(w.targetSettings().pageSize, QSizeF(300000, 200000));
+    QCOMPARE(w.targetSettings().borderLeft, 5000.0);
 
-    script->dialogHandlers.push_back(handler(0));
+    // The same paper again is refused with its reason.
+    script->dialogHandlers.push_back(handler({QStringLiteral("Test"), 300, 200, 5, 0}));
     child<QToolButton>("pushButtonNewPaper")->click();
+    QCOMPARE(problems.last(), QStringLiteral("This paper is in the list already."));
+    QCOMPARE(stayedOpen.last(), true);
     QCOMPARE(papers->count(), before + 1);
-
-    script->dialogHandlers.push_back(handler(5)); // another border: another paper
-    child<QToolButton>("pushButtonNewPaper")->click();
-    QCOMPARE(papers->count(), before + 2);
-
-    QCOMPARE(stayedOpen, (QList<bool>{false, true, false}));
     QVERIFY(script->messages.isEmpty());
     QCOMPARE(papers->count(), int(w.targetSettings().papers.size()));
+}
+
+// Cancel and Escape put back what the dialogs' Preview wrote; OK keeps it.
+void TestMainWindowLayout::patchDialogsCancelRestores()
+{
+    Tessaro &w = startWindow();
+    load(QStringLiteral("cmyk20.ref"));
+    const TargetSettings &s = w.targetSettings();
+    const QString countBefore = label("labelPatchCountValue");
+
+    for (const bool escape : {false, true}) {
+        QString countDuringPreview;
+        script->dialogHandlers.push_back([&](QDialog &dialog) {
+            return runModal(dialog, [&](QDialog &d) {
+                d.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchWidth"))->setValue(20.0);
+                d.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchRowSeparator"))->setValue(1.0);
+                d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
+                countDuringPreview = label("labelPatchCountValue");
+                if (escape)
+                    QTest::keyClick(&d, Qt::Key_Escape);
+                else
+                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+            });
+        });
+        child<QToolButton>("pushButtonModify")->click();
+        QCOMPARE(countDuringPreview, QStringLiteral("5x4"));
+        QCOMPARE(s.minPatchSizeX, 12000.0);
+        QCOMPARE(s.patchMarginY, 0.0);
+        QCOMPARE(label("labelPatchSizeValue"), QStringLiteral("12.00x12.00"));
+        QCOMPARE(label("labelSeparatorValue"), QStringLiteral("0.00x0.00"));
+        QCOMPARE(label("labelPatchCountValue"), countBefore);
+
+        script->dialogHandlers.push_back([&](QDialog &dialog) {
+            return runModal(dialog, [&](QDialog &d) {
+                d.findChild<QSlider *>(QStringLiteral("horizontalSliderX"))->setValue(2);
+                d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
+                countDuringPreview = label("labelPatchCountValue");
+                if (escape)
+                    QTest::keyClick(&d, Qt::Key_Escape);
+                else
+                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+            });
+        });
+        child<QToolButton>("pushButtonModifyPatchCount")->click();
+        QCOMPARE(countDuringPreview, QStringLiteral("2x5")); // the Y slider showed 5 rows
+        QCOMPARE(s.desiredPatchesX, 0);
+        QCOMPARE(label("labelPatchCountValue"), countBefore);
+    }
+    QCOMPARE(script->dialogsRun, (QStringList{QStringLiteral("PatchSettings"), QStringLiteral("PatchCountXY"),
+                                              QStringLiteral("PatchSettings"), QStringLiteral("PatchCountXY")}));
+}
+
+// The wheel over an unfocused combo box of the side panel scrolls the panel; the
+// instrument stays.
+void TestMainWindowLayout::wheelScrollsSidePanel()
+{
+    Tessaro &w = startWindow();
+    load(QStringLiteral("cmyk20.ref"));
+    child<QRadioButton>("radioButtonAdvanced")->click();
+    w.resize(1000, 500); // the pane needs scrolling
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *panel = child<QScrollArea>("scrollArea");
+    QScrollBar *bar = panel->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(0);
+    auto *combo = child<QComboBox>("comboBoxDeviceSelection");
+    const QString instrument = combo->currentText();
+    QVERIFY(!combo->hasFocus());
+
+    auto wheel = [](QWidget *target, int delta) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    wheel(combo, -120);
+    QCOMPARE(combo->currentText(), instrument);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(w.currentDevice(), DevOption::TintoraVestra8mm);
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+
+    if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR"))
+        QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/wheel_scrolled.png")));
+
+    // Clicked first (focused), the combo takes the wheel as usual.
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    wheel(combo, -120);
+    QVERIFY(combo->currentText() != instrument);
 }
 
 void TestMainWindowLayout::deletePaperAsks()
