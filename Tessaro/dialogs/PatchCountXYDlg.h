@@ -1,6 +1,7 @@
 // Dialog for the wished number of patch columns and rows and the tightening
 // option. Every value has a slider and a spin box that follow each other; the
-// values go straight into the main window's TargetSettings on Preview and OK.
+// values go straight into the main window's TargetSettings on Preview and OK;
+// Cancel (or Escape) puts back what they were when the dialog opened.
 #pragma once
 
 #include <QDialog>

@@ -1,7 +1,8 @@
 // Dialog for the base patch width and height and the column and row
 // separators. Sliders count micrometres, spin boxes millimetres with two
 // decimals; the values go straight into the main window's TargetSettings on
-// Preview and OK and become the base patch size of every layout run.
+// Preview and OK and become the base patch size of every layout run; Cancel
+// (or Escape) puts back what they were when the dialog opened.
 #pragma once
 
 #include <QDialog>
