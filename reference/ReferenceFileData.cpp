@@ -491,6 +491,15 @@ int ReferenceFileData::GetBlackChannel()
             return blackChannel;
         }
     }
+    // An N-colour file names its inks in the data format or its channel information; the
+    // process black is the ink named exactly as the channel dialog shows it.
+    const int channels = std::clamp(extraChannelCount, 0, kMaxChannels);
+    for (int k = 0; k < channels; ++k) {
+        if (channelNames[k] && *channelNames[k] == "Black") {
+            blackChannel = k;
+            return blackChannel;
+        }
+    }
     return -1;
 }
 

@@ -90,6 +90,8 @@ public:
     bool AddColorValue(const std::vector<std::string>& tokens, int channel);
     std::string GetChannelName(int channel) const;
     std::vector<std::string> GetColorantNames() const;
+    // Device channel of the black ink: 3 for CMYK, else the PROCESSCOLOR_ID naming Black or K,
+    // else the extra channel named "Black"; -1 when there is none.
     int GetBlackChannel();
 
     // Spectral display model (application only; SpectralModel.cpp). InitSpectralModel

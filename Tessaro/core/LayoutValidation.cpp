@@ -24,8 +24,14 @@ struct Limits
 // Maximum page size per instrument (rows 1 to 3 of the limits); one at most.
 void checkMaximumPageSize(const TargetSettings &s, QList<ValidationFinding> &out)
 {
-    const double w = s.pageSize.width();
-    const double h = s.pageSize.height();
+    double w = s.pageSize.width();
+    double h = s.pageSize.height();
+    // The textile instrument's paper is a frame whose borders lie outside its reading
+    // area (405 x 330 mm with 50 mm borders reads 305 x 230 mm): the printable size counts.
+    if (s.deviceVestrazqTextile && !s.deviceDesk && !s.deviceVestra && !s.devicePendra) {
+        w = s.printableSize().width();
+        h = s.printableSize().height();
+    }
     if (s.deviceVestrazq) {
         if (w > 305000 || h > 230000)
             out.append({ValidationFinding::eError, TR("Page Size"),
@@ -121,11 +127,12 @@ QList<ValidationFinding> LayoutValidation::findings(const TargetSettings &s, boo
 
     checkMaximumPageSize(s, out);
 
-    const bool headInstrument = s.deviceVestra || s.deviceVestrazq || s.devicePendra;
+    const bool headInstrument = s.hasMinimumTargetSize();
     if (headInstrument && (s.pageSize.width() < 120000 || s.pageSize.height() < 70000))
         out.append({ValidationFinding::eError, TR("Page Size"),
                     TR("The minimum page size for Tintora Vestra and Pendra, Pendra zq 2 mm and Pendra zq 6 mm is 120x70 mm")});
-    if (headInstrument && (s.targetSize.width() < 50000 || s.targetSize.height() < 50000))
+    if (headInstrument && (s.targetSize.width() < TargetSettings::kMinTargetSize ||
+                           s.targetSize.height() < TargetSettings::kMinTargetSize))
         out.append({ValidationFinding::eError, TR("Target Size"),
                     TR("The minimum target size for Tintora Vestra and Pendra, Pendra zq 2 mm and Pendra zq 6 mm is 50x50 mm")});
 
@@ -142,7 +149,7 @@ QList<ValidationFinding> LayoutValidation::findings(const TargetSettings &s, boo
     checkPatchSize(s, out);
     checkOversizedPatches(s, out);
 
-    if (s.devicePendra && s.headerOffset().x() < 60000)
+    if (s.devicePendra && s.headerOffset().x() < TargetSettings::kPendraMinHeaderOffset)
         out.append({ValidationFinding::eError, TR("Left Border"),
                     TR("The minimum left border for Tintora Pendra, Pendra zq 2 mm and Pendra zq 6 mm is 60mm")});
 

@@ -29,6 +29,42 @@ int ceilDiv(long long a, long long b)
     return static_cast<int>((a + b - 1) / b);
 }
 
+struct Grid
+{
+    int columns = 1;
+    int rows = 1;
+};
+
+// Columns and rows that fit the available area at the base patch size, less any wished
+// counts (the tightening limits are not applied here).
+Grid wishedGrid(const TargetSettings &s)
+{
+    const QSizeF area = s.availableTargetSize();
+    Grid g{cellsThatFit(area.width(), s.minPatchSizeX + s.patchMarginX),
+           cellsThatFit(area.height(), s.minPatchSizeY + s.patchMarginY)};
+    if (s.desiredPatchesX > 0 && s.desiredPatchesX < g.columns)
+        g.columns = s.desiredPatchesX;
+    if (s.desiredPatchesY > 0 && s.desiredPatchesY < g.rows)
+        g.rows = s.desiredPatchesY;
+    return g;
+}
+
+// The least grid that reaches the instrument's minimum target size, as far as `wished`
+// allows; 1 x 1 for instruments without a minimum.
+Grid minimumGrid(const TargetSettings &s, const Grid &wished)
+{
+    if (!s.hasMinimumTargetSize())
+        return {};
+    auto cells = [](double step, int most) {
+        if (!(step > 0) || !std::isfinite(step))
+            return 1;
+        const double needed = std::ceil(TargetSettings::kMinTargetSize / step);
+        return std::clamp(static_cast<int>(std::min(needed, 1e6)), 1, std::max(most, 1));
+    };
+    return {cells(s.minPatchSizeX + s.patchMarginX, wished.columns),
+            cells(s.minPatchSizeY + s.patchMarginY, wished.rows)};
+}
+
 } // namespace
 
 int PageLayout::runLayout(TargetSettings &s, int depth)
@@ -50,16 +86,11 @@ bool PageLayout::runOnce(TargetSettings &s)
     s.patchSizeX = s.minPatchSizeX;
     s.patchSizeY = s.minPatchSizeY;
 
-    const QSizeF area = s.availableTargetSize();
-    int columns = cellsThatFit(area.width(), s.minPatchSizeX + s.patchMarginX);
-    int rows = cellsThatFit(area.height(), s.minPatchSizeY + s.patchMarginY);
-
-    if (s.desiredPatchesX > 0 && s.desiredPatchesX < columns)
-        columns = s.desiredPatchesX;
+    const Grid wished = wishedGrid(s);
+    int columns = wished.columns;
+    int rows = wished.rows;
     if (s.columnLimit > 0 && s.columnLimit < columns)
         columns = s.columnLimit;
-    if (s.desiredPatchesY > 0 && s.desiredPatchesY < rows)
-        rows = s.desiredPatchesY;
     if (s.rowLimit > 0 && s.rowLimit < rows)
         rows = s.rowLimit;
 
@@ -76,6 +107,15 @@ bool PageLayout::runOnce(TargetSettings &s)
         rows = std::min(rowsNeeded, rows);
         if (rows == 1)
             columns = std::min(columns, count);
+        // A short reference would make a strip below the instrument's minimum target
+        // size: fewer columns give it more rows, and a grid still too small keeps empty
+        // cells, as far as the page and the wished counts allow.
+        const Grid least = minimumGrid(s, wished);
+        if (rows < least.rows) {
+            columns = std::max(least.columns, std::min(columns, ceilDiv(count, least.rows)));
+            rows = std::max(std::min(ceilDiv(count, columns), wished.rows), least.rows);
+        }
+        columns = std::max(columns, least.columns);
         s.patchesX = columns;
         s.patchesY = rows;
 
@@ -104,14 +144,18 @@ bool PageLayout::tighten(TargetSettings &s)
     const long long freePlaces = static_cast<long long>(s.patchesY) * s.patchesX * pages
                                  - (s.patchCount + static_cast<long long>(s.verificationPatchCount()) * pages);
 
-    const int freeRows = static_cast<int>(
-        std::trunc(static_cast<double>(freePlaces) / static_cast<double>(s.patchesX * pages)));
+    // Rows and columns that the minimum target size needs are never free.
+    const Grid least = minimumGrid(s, wishedGrid(s));
+    const int freeRows = std::min(static_cast<int>(std::trunc(static_cast<double>(freePlaces) /
+                                                              static_cast<double>(s.patchesX * pages))),
+                                  s.patchesY - least.rows);
     if (freeRows > 0) {
         s.rowLimit = s.patchesY - freeRows;
         return true;
     }
-    const int freeColumns = static_cast<int>(
-        std::trunc(static_cast<double>(freePlaces) / static_cast<double>(s.patchesY * pages)));
+    const int freeColumns = std::min(static_cast<int>(std::trunc(static_cast<double>(freePlaces) /
+                                                                 static_cast<double>(s.patchesY * pages))),
+                                     s.patchesX - least.columns);
     if (freeColumns > 0) {
         s.columnLimit = s.patchesX - freeColumns;
         return true;

@@ -49,10 +49,16 @@ bool PaperCatalogue::selectPaper(int index)
     m_settings->borderRight = paper.borderRight;
     m_settings->borderTop = paper.borderTop;
     m_settings->borderBottom = paper.borderBottom;
+    keepMinimumBorders();
     m_currentPaper = paper;
     m_currentIndex = index;
     m_selectionMade = true;
     return true;
+}
+
+void PaperCatalogue::keepMinimumBorders()
+{
+    m_settings->borderLeft = std::max(m_settings->borderLeft, m_settings->minimumLeftBorder());
 }
 
 double PaperCatalogue::parseBorderMillimetres(const QString &text)

@@ -37,6 +37,11 @@ public:
     // (borderText()), re-fits the painter and previews the target.
     bool selectPaper(int index);
 
+    // Raises the left border to the instrument's minimum (TargetSettings::minimumLeftBorder)
+    // so its defaults never break its own limit; run whenever a paper or an instrument's
+    // defaults give the borders.
+    void keepMinimumBorders();
+
     // "Set": the four border edits (mm text) become the target's borders (um);
     // the paper in the list keeps its own borders. Non-numeric text reads as 0.
     void setBorders(const QString &top, const QString &left, const QString &right,

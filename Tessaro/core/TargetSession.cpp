@@ -109,6 +109,8 @@ const InstrumentControls &TargetSession::selectInstrument(DevOption option)
     m_instrument = option;
     m_controls = InstrumentCatalogue::applyDefaults(m_settings, option);
     m_papers.ResetPaperSizeSettings(option);
+    // The paper may have stayed current, with borders taken under another instrument.
+    m_papers.keepMinimumBorders();
     refresh();
     return m_controls;
 }
@@ -198,6 +200,10 @@ TargetSession::LoadStatus TargetSession::loadReference(bool reset, SessionQuesti
                 return LoadStatus::Cancelled;
             data->blackInkPercent = *percent;
         }
+    } else if (m_reference) {
+        // A reload of the same target (vertical reading, channel colours) keeps the answer
+        // given to the black ink question instead of the preset.
+        data->blackInkPercent = m_reference->blackInkPercent;
     }
 
     m_reference = std::move(data);

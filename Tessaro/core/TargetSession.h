@@ -145,7 +145,8 @@ public:
     bool readVertically() const { return m_readVertically; }
 
     // Loads settings.referenceFile. With `reset` the patch settings go back to
-    // the instrument's defaults first and a reference without black asks for its ink.
+    // the instrument's defaults first and a reference without black asks for its ink;
+    // without it the maximum ink of the current reference is kept.
     // On success the reference replaces the old one, the target is named after the file,
     // the colour flags and patch count follow the file, and the session refreshes.
     // Otherwise the old reference stays.

@@ -73,6 +73,14 @@ QPoint TargetSettings::headerOffset() const
     return QPoint(truncToInt(x), truncToInt(borderTop + kTopMargin));
 }
 
+double TargetSettings::minimumLeftBorder() const
+{
+    if (!devicePendra)
+        return 0;
+    const double furniture = headerOffset().x() - borderLeft;
+    return std::max(kPendraMinHeaderOffset - furniture, 0.0);
+}
+
 QPoint TargetSettings::patchAreaOrigin() const
 {
     const QPoint origin = headerOffset();

@@ -27,6 +27,14 @@ public:
 
     // Top-left corner of the header area of a page (um, truncated to whole um).
     QPoint headerOffset() const;
+    // The Pendra family reads from this distance of the header from the left paper edge (um).
+    static constexpr double kPendraMinHeaderOffset = 60000;
+    // The least left border (um) that keeps the header offset within the instrument's limit
+    // with the page content as it is; 0 for instruments without that limit.
+    double minimumLeftBorder() const;
+    // Whether the instrument has the minimum target size (Vestra, Vestra zq, Pendra).
+    bool hasMinimumTargetSize() const { return deviceVestra || deviceVestrazq || devicePendra; }
+    static constexpr double kMinTargetSize = 50000; // um, both axes
     // Top-left corner of the first patch: the header offset, moved past the
     // autopositioning band when it is drawn.
     QPoint patchAreaOrigin() const;

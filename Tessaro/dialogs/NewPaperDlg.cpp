@@ -18,6 +18,12 @@ NewPaperDlg::NewPaperDlg(TargetSettings *settings, QWidget *parent)
 {
     buildForm();
     connect(pushButtonOK, &QAbstractButton::clicked, this, &NewPaperDlg::ok);
+    connect(pushButtonCancel, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+QString NewPaperDlg::problem() const
+{
+    return labelProblem->text();
 }
 
 void NewPaperDlg::buildForm()
@@ -55,32 +61,53 @@ void NewPaperDlg::buildForm()
     editPaperBorderTop = addSpin(tr("           Top:"), "editPaperBorderTop");
     editPaperBorderBottom = addSpin(tr("           Bottom:"), "editPaperBorderBottom");
 
+    labelProblem = new QLabel(this);
+    labelProblem->setObjectName(QStringLiteral("labelProblem"));
+    labelProblem->setWordWrap(true);
+    labelProblem->setStyleSheet(QStringLiteral("color: rgb(190, 0, 0);"));
+
     pushButtonOK = new QPushButton(tr("OK"), this);
     pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
+    pushButtonOK->setDefault(true);
+    pushButtonCancel = new QPushButton(tr("Cancel"), this);
+    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(pushButtonOK);
+    buttons->addWidget(pushButtonCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch();
+    layout->addWidget(labelProblem);
     layout->addLayout(buttons);
     setFixedSize(340, 302);
 }
 
 void NewPaperDlg::ok()
 {
-    const QString name = lineEditPaperName->text();
-    if (name.isEmpty() || editPaperWidth->value() <= 0 || editPaperHeight->value() <= 0)
+    const QString name = lineEditPaperName->text().trimmed();
+    const int width = editPaperWidth->value();
+    const int height = editPaperHeight->value();
+    QString why;
+    if (name.isEmpty())
+        why = tr("Please enter a paper name.");
+    else if (width <= 0 || height <= 0)
+        why = tr("Please enter a paper width and height above 0 mm.");
+    else if (editPaperBorderLeft->value() + editPaperBorderRight->value() >= width ||
+             editPaperBorderTop->value() + editPaperBorderBottom->value() >= height)
+        why = tr("The borders leave no printable area on this paper.");
+    labelProblem->setText(why);
+    if (!why.isEmpty())
         return;
-    const PaperSize paper(name, editPaperWidth->value() * 1000, editPaperHeight->value() * 1000,
+    const PaperSize paper(name, width * 1000, height * 1000,
                           editPaperBorderTop->value() * 1000.0,
                           editPaperBorderBottom->value() * 1000.0,
                           editPaperBorderLeft->value() * 1000.0,
                           editPaperBorderRight->value() * 1000.0, false);
-    // A paper already listed is refused without a message; the user may
-    // correct the input or close the dialog.
-    if (!PaperCatalogue::addPaper(*settings, paper))
+    if (!PaperCatalogue::addPaper(*settings, paper)) {
+        labelProblem->setText(tr("This paper is in the list already."));
         return;
+    }
     accept();
 }

@@ -30,7 +30,23 @@ PatchCountXYDlg::PatchCountXYDlg(TargetSettings *settings, QWidget *parent)
     connect(horizontalSliderY, &QSlider::valueChanged, this, &PatchCountXYDlg::yPatchesChanged);
     connect(pushButtonPreview, &QAbstractButton::clicked, this, &PatchCountXYDlg::previewSelected);
     connect(pushButtonOK, &QAbstractButton::clicked, this, &PatchCountXYDlg::ok);
+    connect(pushButtonCancel, &QAbstractButton::clicked, this, &PatchCountXYDlg::reject);
+    desiredXBefore = settings->desiredPatchesX;
+    desiredYBefore = settings->desiredPatchesY;
+    optimizeBefore = settings->optimizeTilePosition;
     syncing = true;
+}
+
+void PatchCountXYDlg::reject()
+{
+    const bool changed = settings->desiredPatchesX != desiredXBefore || settings->desiredPatchesY != desiredYBefore ||
+                         settings->optimizeTilePosition != optimizeBefore;
+    settings->desiredPatchesX = desiredXBefore;
+    settings->desiredPatchesY = desiredYBefore;
+    settings->optimizeTilePosition = optimizeBefore;
+    if (changed)
+        emit previewTarget();
+    QDialog::reject();
 }
 
 void PatchCountXYDlg::buildForm(int maxColumns, int maxRows)
@@ -75,6 +91,10 @@ void PatchCountXYDlg::buildForm(int maxColumns, int maxRows)
     pushButtonOK = new QPushButton(tr("OK"), this);
     pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
     pushButtonOK->setMaximumWidth(76);
+    pushButtonOK->setDefault(true);
+    pushButtonCancel = new QPushButton(tr("Cancel"), this);
+    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    pushButtonCancel->setMaximumWidth(76);
 
     auto *grid = new QGridLayout;
     grid->addWidget(labelX, 0, 0);
@@ -89,6 +109,7 @@ void PatchCountXYDlg::buildForm(int maxColumns, int maxRows)
     buttons->addStretch();
     buttons->addWidget(pushButtonPreview);
     buttons->addWidget(pushButtonOK);
+    buttons->addWidget(pushButtonCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -1,6 +1,7 @@
 // Dialog for the wished number of patch columns and rows and the tightening
 // option. Every value has a slider and a spin box that follow each other; the
-// values go straight into the main window's TargetSettings on Preview and OK.
+// values go straight into the main window's TargetSettings on Preview and OK;
+// Cancel (or Escape) puts back what they were when the dialog opened.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,8 @@ public slots:
     void ySpinPatchesChanged(int y);
     void previewSelected();
     void ok();
+    // Cancel, Escape or closing: the settings go back to what they were before any Preview.
+    void reject() override;
     // Follows the counts the layout chose (the main window's patchCountUpdated()).
     void patchCountUpdated();
 
@@ -37,6 +40,10 @@ private:
     void applyToSettings();
 
     TargetSettings *settings;
+    // What Preview and OK write, as it was when the dialog opened.
+    int desiredXBefore = 0;
+    int desiredYBefore = 0;
+    bool optimizeBefore = false;
     // Off while a slot updates the partner widgets, so they do not call back.
     bool syncing = false;
 
@@ -47,4 +54,5 @@ private:
     QCheckBox *chkOptimizeTilePosition = nullptr;
     QPushButton *pushButtonPreview = nullptr;
     QPushButton *pushButtonOK = nullptr;
+    QPushButton *pushButtonCancel = nullptr;
 };

@@ -55,6 +55,8 @@ PatchSettingsDlg::PatchSettingsDlg(TargetSettings *settings, QWidget *parent)
     connect(editPatchRowSeparator, &QDoubleSpinBox::valueChanged, this, &PatchSettingsDlg::marginSpinHeightChanged);
     connect(pushButtonPreview, &QAbstractButton::clicked, this, &PatchSettingsDlg::previewSelected);
     connect(pushButtonOK, &QAbstractButton::clicked, this, &PatchSettingsDlg::ok);
+    connect(pushButtonCancel, &QAbstractButton::clicked, this, &PatchSettingsDlg::reject);
+    before = written();
     syncing = true;
 
     if (settings->autopositioningBorders) {
@@ -100,11 +102,16 @@ void PatchSettingsDlg::buildForm()
     pushButtonOK = new QPushButton(tr("OK"), this);
     pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
     pushButtonOK->setMaximumWidth(67);
+    pushButtonOK->setDefault(true);
+    pushButtonCancel = new QPushButton(tr("Cancel"), this);
+    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    pushButtonCancel->setMaximumWidth(67);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(pushButtonPreview);
     buttons->addWidget(pushButtonOK);
+    buttons->addWidget(pushButtonCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -225,4 +232,24 @@ void PatchSettingsDlg::ok()
 {
     apply();
     accept();
+}
+
+PatchSettingsDlg::Written PatchSettingsDlg::written() const
+{
+    return {settings->minPatchSizeX, settings->minPatchSizeY, settings->patchMarginX,
+            settings->patchMarginY,  settings->desiredPatchesX, settings->desiredPatchesY};
+}
+
+void PatchSettingsDlg::reject()
+{
+    const bool changed = !(written() == before);
+    settings->minPatchSizeX = before.minPatchSizeX;
+    settings->minPatchSizeY = before.minPatchSizeY;
+    settings->patchMarginX = before.patchMarginX;
+    settings->patchMarginY = before.patchMarginY;
+    settings->desiredPatchesX = before.desiredPatchesX;
+    settings->desiredPatchesY = before.desiredPatchesY;
+    if (changed)
+        emit previewTarget();
+    QDialog::reject();
 }

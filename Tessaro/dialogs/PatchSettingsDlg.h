@@ -1,7 +1,8 @@
 // Dialog for the base patch width and height and the column and row
 // separators. Sliders count micrometres, spin boxes millimetres with two
 // decimals; the values go straight into the main window's TargetSettings on
-// Preview and OK and become the base patch size of every layout run.
+// Preview and OK and become the base patch size of every layout run; Cancel
+// (or Escape) puts back what they were when the dialog opened.
 #pragma once
 
 #include <QDialog>
@@ -33,8 +34,25 @@ public slots:
     void marginSpinHeightChanged(double m); // mm
     void previewSelected();
     void ok();
+    // Cancel, Escape or closing: the settings go back to what they were before any Preview.
+    void reject() override;
 
 private:
+    // What Preview and OK write, as it was when the dialog opened.
+    struct Written
+    {
+        double minPatchSizeX, minPatchSizeY, patchMarginX, patchMarginY;
+        int desiredPatchesX, desiredPatchesY;
+        bool operator==(const Written &o) const
+        {
+            return minPatchSizeX == o.minPatchSizeX && minPatchSizeY == o.minPatchSizeY &&
+                   patchMarginX == o.patchMarginX && patchMarginY == o.patchMarginY &&
+                   desiredPatchesX == o.desiredPatchesX && desiredPatchesY == o.desiredPatchesY;
+        }
+    };
+    Written written() const;
+    Written before{};
+    QPushButton *pushButtonCancel = nullptr;
     void buildForm();
     void apply();
     // A patch edge moved: the separator's maxima follow it and the separator

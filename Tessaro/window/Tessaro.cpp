@@ -2,6 +2,8 @@
 // navigation, the counters and the slots that only store an option and refresh.
 #include "Tessaro.h"
 
+#include "SidePanelWheelGuard.h"
+
 #include "InstrumentCatalogue.h"
 #include "TargetLimits.h"
 #include "TargetPage.h"
@@ -30,6 +32,7 @@ Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvir
     registerDevOptionMetaType();
     ui.setupUi(this);
     fixLeftPaneWidth();
+    SidePanelWheelGuard::install(ui.scrollArea);
     installBorderValidators();
     setupPageNavigation();
 

@@ -14,10 +14,15 @@
 void Tessaro::addNewPaper()
 {
     NewPaperDlg dialog(&settings, this);
-    interaction->execDialog(dialog);
-    // The dialog appended the paper (or nothing); the selection stays where it was.
-    fillPaperCombo();
-    refresh();
+    if (interaction->execDialog(dialog) != QDialog::Accepted) {
+        fillPaperCombo();
+        refresh();
+        return;
+    }
+    // The dialog appended the paper: it becomes the target's paper.
+    paperCatalogue.selectPaper(static_cast<int>(settings.papers.size()) - 1);
+    syncPaperCombo();
+    previewTarget();
 }
 
 void Tessaro::deletePaper()

@@ -904,6 +904,46 @@ TEST(ReferenceModel, BlackChannelIsKeptOnceFoundAndRescannedUntilThen)
     EXPECT_EQ(d.GetBlackChannel(), 5);
 }
 
+// An N-colour file without PROCESSCOLOR_ID: the ink named exactly "Black" is the black.
+TEST(ReferenceModel, BlackChannelFromChannelNames)
+{
+    struct Case
+    {
+        std::vector<std::string> names;
+        std::vector<std::string> header;
+        int expected;
+    } const cases[] = {
+        {{"Light Cyan", "Light Magenta", "Cyan", "Magenta", "Yellow", "Black"}, {}, 5},
+        {{"Black", "Cyan"}, {}, 0},
+        {{"Cyan", "black"}, {}, -1},                                 // the readers keep the case
+        {{"Cyan", "Blackberry"}, {}, -1},
+        {{"Cyan", "Black"}, {"PROCESSCOLOR_ID \"1 1 K\""}, 0},   // the header comes first
+    };
+    for (const auto& c : cases) {
+        ReferenceFileData d;
+        d.extraChannelCount = static_cast<int32_t>(c.names.size());
+        for (std::size_t k = 0; k < c.names.size(); ++k)
+            d.channelNames[k] = c.names[k];
+        d.headerLines = c.header;
+        EXPECT_EQ(d.GetBlackChannel(), c.expected) << c.names.back();
+    }
+    // A name past the channel count is no channel of the file.
+    ReferenceFileData d;
+    d.extraChannelCount = 1;
+    d.channelNames[1] = "Black";
+    EXPECT_EQ(d.GetBlackChannel(), -1);
+}
+
+TEST(ReferenceModel, BlackChannelOfTheSixInkSample)
+{
+    ReferenceFileData d(ReferenceFlavour::Application);
+    ASSERT_TRUE(d.loadReferenceFileData(nullptr, VANTREL_TEST_DATA_DIR "/../../samples/references/NColor6_Photo.ref", false))
+        << d.loadError;
+    EXPECT_FALSE(d.isCMYK);
+    EXPECT_EQ(d.extraChannelCount, 6);
+    EXPECT_EQ(d.GetBlackChannel(), 5);
+}
+
 // ---------------------------------------------------------------------------------------
 // Channel-information lines
 

@@ -103,6 +103,8 @@ TEST(PatchCountXYDlgTest, RuleStaysQuietWithManyPatches)
 TEST(PatchCountXYDlgTest, PreviewWritesWishesAndTheLayoutAnswers)
 {
     TargetSettings s = vestraTarget(500);
+    s.optimizeTilePosition = false;
+    const bool optimizeBefore = s.optimizeTilePosition;
     PageLayout::runLayout(s);
     PatchCountXYDlg dlg(&s);
     int previews = 0;
@@ -125,9 +127,12 @@ TEST(PatchCountXYDlgTest, PreviewWritesWishesAndTheLayoutAnswers)
     EXPECT_EQ(child<QSlider>(&dlg, "horizontalSliderY")->value(), 13);
     EXPECT_EQ(child<QSpinBox>(&dlg, "editPatchCountY")->value(), 13);
 
-    // Escape after Preview keeps what the preview wrote.
+    // Escape after Preview puts back what was there before and asks for a preview of it.
     dlg.reject();
-    EXPECT_EQ(s.desiredPatchesX, 10);
+    EXPECT_EQ(s.desiredPatchesX, 0);
+    EXPECT_EQ(s.desiredPatchesY, 0);
+    EXPECT_EQ(s.optimizeTilePosition, optimizeBefore);
+    EXPECT_EQ(previews, 2);
 }
 
 TEST(PatchCountXYDlgTest, OkStoresCountsAndAccepts)

@@ -139,10 +139,12 @@ TEST(PageLayoutTest, TighteningStopsAfterDepthFiveKeepingThatGrid)
 {
     // 1 mm patches with verification patches: the frame shrinks with the grid,
     // so this target finds free columns in every run (231, 204, 190, 183, 180,
-    // 178 and next 177 columns).
+    // 178 and next 177 columns). Without an instrument flag there is no minimum
+    // target size, so the strip may stay a strip.
     auto make = [] {
         TargetSettings s;
         InstrumentCatalogue::applyDefaults(s, DevOption::TintoraVestra2mm);
+        s.deviceVestra = false;
         s.pageSize = QSizeF(297000, 210000);
         s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = 0;
         s.minPatchSizeX = s.minPatchSizeY = 1000;
@@ -191,6 +193,7 @@ TEST_P(PageGridTest, ColumnsRowsAndPages)
 {
     const GridCase &g = GetParam();
     TargetSettings s = vestra8mmOnA4(g.patches);
+    s.deviceVestra = false; // the plain rule, without the minimum target size
     s.pageSize = QSizeF(g.pageW, g.pageH);
     s.desiredPatchesX = g.wishX;
     s.desiredPatchesY = g.wishY;
@@ -209,6 +212,39 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"larger wish ignored", 297000, 210000, 500, 40, 0, 19, 15, 2},
         GridCase{"smaller wish used", 297000, 210000, 500, 10, 5, 10, 5, 10},
         GridCase{"no patches: one empty page", 297000, 210000, 0, 0, 0, 1, 1, 1}));
+
+// Vestra and Pendra need a target of 50 x 50 mm: a short reference gets fewer columns and
+// more rows, and a grid still too small keeps empty cells, as far as the page and the
+// wished counts allow. Longer references are laid out as before.
+class MinimumTargetGridTest : public testing::TestWithParam<GridCase> {};
+
+TEST_P(MinimumTargetGridTest, ReachesTheMinimumTargetSize)
+{
+    const GridCase &g = GetParam();
+    for (const bool tighten : {false, true}) {
+        TargetSettings s = vestra8mmOnA4(g.patches);
+        s.pageSize = QSizeF(g.pageW, g.pageH);
+        s.desiredPatchesX = g.wishX;
+        s.desiredPatchesY = g.wishY;
+        s.optimizeTilePosition = tighten;
+        PageLayout::runLayout(s);
+        EXPECT_EQ(s.patchesX, g.columns) << g.name << (tighten ? " tightened" : "");
+        EXPECT_EQ(s.patchesY, g.rows) << g.name << (tighten ? " tightened" : "");
+        EXPECT_EQ(s.numberOfPages, g.pages) << g.name;
+        EXPECT_GE(s.patchesX * s.patchesY * s.numberOfPages, g.patches) << g.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, MinimumTargetGridTest,
+    testing::Values(
+        // 12 mm patches: 5 x 5 cells make 60 x 60 mm.
+        GridCase{"61 patches: 13 x 5 instead of 19 x 4", 297000, 210000, 61, 0, 0, 13, 5, 1},
+        GridCase{"54 patches: 11 x 5 instead of 19 x 3", 297000, 210000, 54, 0, 0, 11, 5, 1},
+        GridCase{"7 patches: 5 x 5 with empty cells", 297000, 210000, 7, 0, 0, 5, 5, 1},
+        GridCase{"page allows 4 rows only", 297000, 80000, 76, 0, 0, 19, 4, 1},
+        GridCase{"wished 2 rows are kept", 297000, 210000, 38, 0, 2, 19, 2, 1},
+        GridCase{"full page unchanged", 297000, 210000, 285, 0, 0, 19, 15, 1}));
 
 TEST(PageLayoutTest, UnusableBaseSizeGivesOneCell)
 {

@@ -273,3 +273,44 @@ TEST(ValidationTest, FindingsInTheirFixedOrderAndCounted)
     EXPECT_EQ(c.warnings, 3);
     EXPECT_EQ(c.infos, 1);
 }
+
+// The textile instrument's own paper is a 405 x 330 mm frame with 50 mm borders; its
+// reading area, the page less its borders, is what the 305 x 230 mm limit holds.
+TEST(ValidationTest, TextilePaperCountsWithoutItsFrame)
+{
+    TargetSettings s;
+    InstrumentCatalogue::applyDefaults(s, DevOption::TintoraVestraZqTextile);
+    s.pageSize = QSizeF(s.paperVestrazqTextile.width, s.paperVestrazqTextile.height);
+    s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = 50000;
+    s.patchCount = 200;
+    s.targetVersion = QStringLiteral("1.0");
+    PageLayout::runLayout(s);
+    EXPECT_TRUE(withTitle(LayoutValidation::findings(s, true), QStringLiteral("Page Size")).isEmpty());
+
+    // Without the frame's borders the same paper is too large.
+    s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = 0;
+    PageLayout::runLayout(s);
+    const QList<F> page = withTitle(LayoutValidation::findings(s, true), QStringLiteral("Page Size"));
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(page[0].description, QStringLiteral("The maximum page size for Tintora Vestra is 305x230 mm"));
+
+    // Other Vestra zq instruments keep the paper size itself.
+    TargetSettings zq = laidOut(DevOption::TintoraVestraZq8mm, QSizeF(405000, 330000));
+    zq.borderLeft = zq.borderRight = zq.borderTop = zq.borderBottom = 50000;
+    EXPECT_EQ(withTitle(LayoutValidation::findings(zq, true), QStringLiteral("Page Size")).size(), 1);
+}
+
+// The Pendra's defaults keep its 60 mm: the least left border follows the page content.
+TEST(ValidationTest, PendraMinimumLeftBorder)
+{
+    TargetSettings s = laidOut(DevOption::TintoraPendra, kA4);
+    ASSERT_TRUE(s.showLeftHeader);
+    EXPECT_DOUBLE_EQ(s.minimumLeftBorder(), 10000);
+    s.showLeftHeader = s.showReferenceArea = false;
+    EXPECT_DOUBLE_EQ(s.minimumLeftBorder(), 52000);
+    s.borderLeft = 52000;
+    EXPECT_TRUE(withTitle(LayoutValidation::findings(s, true), QStringLiteral("Left Border")).isEmpty());
+    s.borderLeft = 51000;
+    EXPECT_EQ(withTitle(LayoutValidation::findings(s, true), QStringLiteral("Left Border")).size(), 1);
+    EXPECT_DOUBLE_EQ(laidOut(DevOption::TintoraVestra8mm, kA4).minimumLeftBorder(), 0);
+}

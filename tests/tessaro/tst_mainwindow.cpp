@@ -79,6 +79,8 @@ private slots:
     void updateWithChannelsOverwrites();
     void updateWithChannelsSaveAsTakesSecondName();
     void readVerticallyKeepsPatchSettings();
+    void blackInkAnswerKeptOnReload();
+    void blackFoundInNColourReference();
     void targetNameTypedPerKeystroke();
     void rendersWithReference();
     void pdfChoiceTakesEveryReference();
@@ -294,14 +296,14 @@ void TestMainWindow::loadReference()
                              "checkBoxAddVerificationPatches"})
         QVERIFY2(hidden(name), name);
     QCOMPARE(deviceItem(w.findChild<QComboBox *>("comboBoxDeviceSelection"), DevOption::Custom), -1);
-    // The few patches of these fixtures make a target below the Vestra's 50 x 50 mm, and no
-    // version is given yet.
-    QCOMPARE(text("labelErrorNo"), QStringLiteral("1"));
+    // The few patches of these fixtures still make the Vestra's 50 x 50 mm target (the grid
+    // keeps empty cells); no version is given yet.
+    QCOMPARE(text("labelErrorNo"), QStringLiteral("0"));
     QCOMPARE(text("labelWarningNo"), QStringLiteral("1"));
     QCOMPARE(text("labelInfoNo"), QStringLiteral("0"));
-    QCOMPARE(w.validationMessages().size(), 2);
-    QCOMPARE(w.validationMessages()[0]->title(), QStringLiteral("Target Size"));
-    QCOMPARE(w.validationMessages()[1]->title(), QStringLiteral("Version"));
+    QCOMPARE(w.validationMessages().size(), 1);
+    QCOMPARE(w.validationMessages()[0]->title(), QStringLiteral("Version"));
+    QVERIFY(w.targetSettings().targetSize.width() >= 50000 && w.targetSettings().targetSize.height() >= 50000);
 
     // Colour references got their display model from the installed library without a box.
     QCOMPARE(bool(w.currentReference()->spectralUtil), displayModel);
@@ -667,6 +669,78 @@ void TestMainWindow::readVerticallyKeepsPatchSettings()
     browse(fixture(QStringLiteral("cmyk.ref")));
     QCOMPARE(w.targetSettings().patchMarginX, 0.0);
     QCOMPARE(w.targetSettings().desiredPatchesX, 0);
+}
+
+// Every reload without reset (vertical reading, channel preview, channel update) keeps the
+// maximum ink entered for the constructed black; only a new load asks again.
+void TestMainWindow::blackInkAnswerKeptOnReload()
+{
+    Tessaro &w = startWindow();
+    const QString path = fixture(QStringLiteral("ncolor.txt"));
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("maxInk"))->setText(QStringLiteral("60"));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    script->dialogHandlers.push_back([](QDialog &) { return int(QDialog::Rejected); });
+    browse(path);
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+
+    w.findChild<QCheckBox *>("chbReadVertical")->click();
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("PreviewButton"))->click();
+        return int(QDialog::Rejected);
+    });
+    w.findChild<QToolButton *>("modifyButton")->click();
+    QCOMPARE(w.currentReferencePath(), path + QStringLiteral(".temp"));
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        return int(QDialog::Accepted);
+    });
+    script->messageAnswers.push_back(QMessageBox::Yes); // overwrite the reference
+    w.findChild<QToolButton *>("modifyButton")->click();
+    QCOMPARE(w.currentReferencePath(), path);
+    QCOMPARE(w.currentReference()->blackInkPercent, 60);
+    QCOMPARE(script->dialogsRun.count(QStringLiteral("BlackInkOptionsDialog")), 1);
+
+    // Opening the file anew is a new question.
+    script->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("maxInk"))->setText(QStringLiteral("45"));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    browse(path);
+    QCOMPARE(script->dialogsRun.count(QStringLiteral("BlackInkOptionsDialog")), 2);
+    QCOMPARE(w.currentReference()->blackInkPercent, 45);
+}
+
+// The six-ink sample names its inks in its channel information, Black among them: no
+// question about a constructed black, and the black furniture is drawn with that ink.
+void TestMainWindow::blackFoundInNColourReference()
+{
+    Tessaro &w = startWindow();
+    browse(fixture(QStringLiteral("../../../samples/references/NColor6_Photo.ref"), QStringLiteral("NColor6_Photo.ref")));
+    QVERIFY(w.currentReference());
+    QCOMPARE(text("labelColorSpaveValue"), QStringLiteral("NColor: 6"));
+    QVERIFY(script->dialogsRun.isEmpty());
+    QCOMPARE(const_cast<ReferenceFileData *>(w.currentReference())->GetBlackChannel(), 5);
+
+    script->dialogHandlers.push_back([](QDialog &) { return int(QDialog::Rejected); });
+    w.findChild<QToolButton *>("modifyButton")->click();
+    QStringList names;
+    for (const ColorPickerItem *row : w.channelsColorPicker()->rows())
+        names << row->getColorName();
+    QCOMPARE(names.last(), QStringLiteral("Black"));
+
+    w.resize(1280, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR"))
+        QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/ncolor6.png"), "PNG"));
 }
 
 void TestMainWindow::targetNameTypedPerKeystroke()

@@ -8,6 +8,7 @@
 
 #include "DevOption.h"
 #include "HeadlessTargetWriter.h"
+#include "InstrumentCatalogue.h"
 #include "SuiteEnvironment.h"
 #include "UserInteraction.h"
 #include "UserSettingsFile.h"
@@ -26,7 +27,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -76,12 +81,16 @@ private slots:
     void instrumentDefaults_data();
     void instrumentDefaults();
     void deskTakesA4OutAndVestraBringsItBack();
+    void easyModeStartsWithoutErrors_data();
+    void easyModeStartsWithoutErrors();
     void layoutRunsOnEveryChange();
     void vestraOnA3HasOnePageSizeError();
     void customWith8mmWarnsForPendra();
     void patchCountDialogFollowsRule();
     void patchSettingsDialogPreviewsLive();
-    void newPaperDialogRefusesDuplicateSilently();
+    void newPaperDialogSaysWhatIsWrong();
+    void patchDialogsCancelRestores();
+    void wheelScrollsSidePanel();
     void deletePaperAsks();
     void warningsDialogListsItemsInOrder();
     void pageShowsPatchesAndTurnsPages();
@@ -223,6 +232,9 @@ void TestMainWindowLayout::instrumentDefaults_data()
                              << true << false << "Tintoradesk (500x235)" << "0";
     QTest::newRow("Vestra 6mm") << "Tintora Vestra 6mm" << "6" << "8.00x8.00" << "0.00x0.00" << true << false << false
                                 << true << true << "A4 (297x210)" << "0";
+    // The Pendra reads from 60 mm: 8 mm margin and 42 mm header leave 10 mm of border.
+    QTest::newRow("Pendra") << "Tintora Pendra" << "2" << "8.00x8.00" << "0.00x0.00" << true << false << false
+                            << true << true << "A4 (297x210)" << "10";
 }
 
 void TestMainWindowLayout::instrumentDefaults()
@@ -271,6 +283,58 @@ void TestMainWindowLayout::instrumentDefaults()
     QCOMPARE(s.pageSize, QSizeF(size[0].toDouble() * 1000.0, size[1].toDouble() * 1000.0));
 }
 
+// Easy mode offers no borders, page content or patch order: whatever instrument and
+// shipped sample the operator takes, the target must start without an error.
+void TestMainWindowLayout::easyModeStartsWithoutErrors_data()
+{
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<QString>("sample");
+    const QDir samples(QStringLiteral(VANTREL_TEST_DATA_DIR "/../../samples/references"));
+    const QStringList files = samples.entryList({QStringLiteral("*.ref"), QStringLiteral("*.cxf")}, QDir::Files);
+    QVERIFY(files.size() >= 6);
+    for (const ComboEntry &entry : InstrumentCatalogue::comboEntries(false)) {
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(entry.text + QStringLiteral(" / ") + file)) << entry.text << samples.filePath(file);
+    }
+}
+
+void TestMainWindowLayout::easyModeStartsWithoutErrors()
+{
+    QFETCH(QString, instrument);
+    QFETCH(QString, sample);
+    Tessaro &w = startWindow();
+    QVERIFY(w.isEasyMode());
+    script->openAnswers.push_back(sample);
+    w.selectReferenceFile();
+    QCOMPARE(w.currentReferencePath(), sample);
+    chooseDevice(instrument);
+    QVERIFY2(messageTexts(ErrorWarningItem::eError).isEmpty(), qPrintable(messageTexts(ErrorWarningItem::eError).join('|')));
+    QCOMPARE(label("labelErrorNo"), QStringLiteral("0"));
+
+    // Loaded again with the instrument chosen: the load applies its defaults once more.
+    script->messageAnswers.push_back(QMessageBox::Yes);
+    script->openAnswers.push_back(sample);
+    w.selectReferenceFile();
+    QCOMPARE(w.targetSettings().patchCount, w.currentReference()->GetSetCount());
+    QCOMPARE(child<QComboBox>("comboBoxDeviceSelection")->currentText(), instrument);
+    QVERIFY2(messageTexts(ErrorWarningItem::eError).isEmpty(), qPrintable(messageTexts(ErrorWarningItem::eError).join('|')));
+    const TargetSettings &s = w.targetSettings();
+    if (s.hasMinimumTargetSize()) {
+        QVERIFY(s.targetSize.width() >= TargetSettings::kMinTargetSize);
+        QVERIFY(s.targetSize.height() >= TargetSettings::kMinTargetSize);
+    }
+    if (s.devicePendra)
+        QVERIFY(s.headerOffset().x() >= TargetSettings::kPendraMinHeaderOffset);
+
+    if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR") && instrument == QStringLiteral("Tintora Pendra") &&
+        sample.endsWith(QStringLiteral("CMYK_ControlStrip54.ref"))) {
+        w.resize(1280, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/pendra_strip.png")));
+    }
+}
+
 void TestMainWindowLayout::deskTakesA4OutAndVestraBringsItBack()
 {
     startWindow();
@@ -292,29 +356,29 @@ void TestMainWindowLayout::layoutRunsOnEveryChange()
 {
     Tessaro &w = startWindow();
     load(QStringLiteral("cmyk20.ref"));
-    // Vestra 8 mm on A4 with the left header: 231 mm hold 19 patches of 12 mm.
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("19x2"));
+    // Vestra 8 mm on A4: the 20 patches of 12 mm take 5 rows (60 mm) for the Vestra's
+    // minimum target of 50 x 50 mm, so 5 columns hold them.
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("5x5"));
     QCOMPARE(w.targetSettings().numberOfPages, 1);
-    QCOMPARE(w.targetSettings().targetSize, QSizeF(19 * 12000, 2 * 12000));
+    QCOMPARE(w.targetSettings().targetSize, QSizeF(5 * 12000, 5 * 12000));
+    QVERIFY(messageTexts(ErrorWarningItem::eError).isEmpty());
 
     child<QRadioButton>("radioButtonAdvanced")->click();
     child<QCheckBox>("checkBoxIncludeLeftHeader")->click();
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("19x2")); // the reference area still takes 42 mm
     child<QCheckBox>("checkBoxReferenceArea")->click();
-    // Without both the row holds 273 mm: all 20 patches in one row.
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("20x1"));
-    QCOMPARE(w.targetSettings().targetSize, QSizeF(20 * 12000, 12000));
-    // The validation ran with the new target: it is lower than 50 mm.
+    QVERIFY(!w.targetSettings().showLeftHeader && !w.targetSettings().showReferenceArea);
+
+    // The borders set with "Set" narrow the area at once: 297 - 230 - 15 - 9 = 43 mm hold
+    // 3 columns, so the 20 patches need 7 rows, and the target is narrower than 50 mm.
+    child<QLineEdit>("lineEditBorderLeft")->setText(QStringLiteral("230"));
+    child<QToolButton>("pushButtonSetPaperSize")->click();
+    QCOMPARE(w.targetSettings().borderLeft, 230000.0);
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("3x7"));
+    QCOMPARE(w.targetSettings().papers[0].borderLeft, 0.0);
+    // The validation ran with the new target.
     QVERIFY(messageTexts(ErrorWarningItem::eError)
                 .contains(QStringLiteral("The minimum target size for Tintora Vestra and Pendra, Pendra zq 2 mm and "
                                          "Pendra zq 6 mm is 50x50 mm")));
-
-    // The borders set with "Set" narrow the area at once.
-    child<QLineEdit>("lineEditBorderLeft")->setText(QStringLiteral("40"));
-    child<QToolButton>("pushButtonSetPaperSize")->click();
-    QCOMPARE(w.targetSettings().borderLeft, 40000.0);
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("19x2")); // 233 mm hold 19
-    QCOMPARE(w.targetSettings().papers[0].borderLeft, 0.0);
 
     // Counters always match the list.
     int counts[3] = {0, 0, 0};
@@ -417,8 +481,9 @@ void TestMainWindowLayout::patchCountDialogFollowsRule()
     QCOMPARE(ySpinAfter, 5);
     QCOMPARE(w.targetSettings().desiredPatchesX, 15);
     QCOMPARE(w.targetSettings().desiredPatchesY, 5);
-    // The window ran the layout with the wishes: 15 columns, the 20 patches need 2 rows.
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("15x2"));
+    // The window ran the layout with the wishes: 15 columns would give 2 rows, below the
+    // Vestra's 50 mm, so the 5 wished rows are filled with 5 columns.
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("5x5"));
 }
 
 void TestMainWindowLayout::patchSettingsDialogPreviewsLive()
@@ -436,18 +501,18 @@ void TestMainWindowLayout::patchSettingsDialogPreviewsLive()
             d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
             sizeDuringPreview = label("labelPatchSizeValue");
             countDuringPreview = label("labelPatchCountValue");
-            d.reject(); // closed without OK: the preview stays
+            d.findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
         });
     });
     child<QToolButton>("pushButtonModify")->click();
     QCOMPARE(script->dialogsRun, QStringList{QStringLiteral("PatchSettings")});
     QCOMPARE(sizeDuringPreview, QStringLiteral("20.00x12.00"));
-    // 231 mm / 20.5 mm hold 11 columns.
-    QCOMPARE(countDuringPreview, QStringLiteral("11x2"));
+    // 231 mm / 20.5 mm hold 11 columns; 5 rows of 12 mm reach 50 mm, so 4 columns.
+    QCOMPARE(countDuringPreview, QStringLiteral("4x5"));
     QCOMPARE(w.targetSettings().minPatchSizeX, 20000.0);
     QCOMPARE(w.targetSettings().patchMarginX, 500.0);
     QCOMPARE(label("labelSeparatorValue"), QStringLiteral("0.50x0.00"));
-    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("11x2"));
+    QCOMPARE(label("labelPatchCountValue"), QStringLiteral("4x5"));
 
     // Reset to Default goes back to the instrument's patch.
     child<QToolButton>("pushButtonResetToDefault")->click();
@@ -455,23 +520,32 @@ void TestMainWindowLayout::patchSettingsDialogPreviewsLive()
     QCOMPARE(label("labelSeparatorValue"), QStringLiteral("0.00x0.00"));
 }
 
-void TestMainWindowLayout::newPaperDialogRefusesDuplicateSilently()
+void TestMainWindowLayout::newPaperDialogSaysWhatIsWrong()
 {
     Tessaro &w = startWindow();
     load(QStringLiteral("cmyk20.ref"));
-    auto fill = [](QDialog &d, int borderLeft) {
-        d.findChild<QLineEdit *>(QStringLiteral("lineEditPaperName"))->setText(QStringLiteral("Test"));
-        d.findChild<QSpinBox *>(QStringLiteral("editPaperWidth"))->setValue(300);
-        d.findChild<QSpinBox *>(QStringLiteral("editPaperHeight"))->setValue(200);
-        d.findChild<QSpinBox *>(QStringLiteral("editPaperBorderLeft"))->setValue(borderLeft);
-        d.findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
+    struct Entry
+    {
+        QString name;
+        int width, height, borderLeft, borderRight;
     };
+    QStringList problems;
     QList<bool> stayedOpen;
-    auto handler = [&](int borderLeft) {
-        return [&, borderLeft](QDialog &dialog) {
-            return runModal(dialog, [&, borderLeft](QDialog &d) {
-                fill(d, borderLeft);
+    auto handler = [&](Entry e) {
+        return [&, e](QDialog &dialog) {
+            return runModal(dialog, [&, e](QDialog &d) {
+                d.findChild<QLineEdit *>(QStringLiteral("lineEditPaperName"))->setText(e.name);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperWidth"))->setValue(e.width);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperHeight"))->setValue(e.height);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperBorderLeft"))->setValue(e.borderLeft);
+                d.findChild<QSpinBox *>(QStringLiteral("editPaperBorderRight"))->setValue(e.borderRight);
+                d.findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
+                problems << d.findChild<QLabel *>(QStringLiteral("labelProblem"))->text();
+                if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR") && e.borderLeft == 150)
+                    d.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/newpaper.png"));
                 stayedOpen << d.isVisible();
+                if (d.isVisible()) // the user gives up
+                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
             });
         };
     };
@@ -479,26 +553,135 @@ void TestMainWindowLayout::newPaperDialogRefusesDuplicateSilently()
     const int before = papers->count();
     const QString current = papers->currentText();
 
-    script->dialogHandlers.push_back(handler(0));
+    const Entry refused[] = {
+        {QString(), 300, 200, 0, 0}, {QStringLiteral("   "), 300, 200, 0, 0}, {QStringLiteral("Test"), 0, 200, 0, 0},
+        {QStringLiteral("Test"), 300, 0, 0, 0}, {QStringLiteral("Test"), 300, 200, 150, 150}};
+    for (const Entry &e : refused) {
+        script->dialogHandlers.push_back(handler(e));
+        child<QToolButton>("pushButtonNewPaper")->click();
+    }
+    QCOMPARE(problems, (QStringList{QStringLiteral("Please enter a paper name."),
+                                    QStringLiteral("Please enter a paper name."),
+                                    QStringLiteral("Please enter a paper width and height above 0 mm."),
+                                    QStringLiteral("Please enter a paper width and height above 0 mm."),
+                                    QStringLiteral("The borders leave no printable area on this paper.")}));
+    QCOMPARE(stayedOpen, QList<bool>(5, true));
+    QCOMPARE(papers->count(), before);
+    QCOMPARE(papers->currentText(), current);
+
+    // A new paper becomes the target's paper, with its borders.
+    problems.clear();
+    stayedOpen.clear();
+    script->dialogHandlers.push_back(handler({QStringLiteral("Test"), 300, 200, 5, 0}));
     child<QToolButton>("pushButtonNewPaper")->click();
+    QCOMPARE(stayedOpen, QList<bool>{false});
     QCOMPARE(papers->count(), before + 1);
-    QCOMPARE(papers->itemText(before), QStringLiteral("Test (300x200)"));
+    QCOMPARE(papers->currentText(), QStringLiteral("Test (300x200)"));
     const PaperSize &added = w.targetSettings().papers.last();
     QCOMPARE(added.width, 300000);
     QCOMPARE(added.height, 200000);
-    QCOMPARE(papers->currentText(), current); // adding does not select it
+    QVERIFY(added.selected);
+    QCOMPARE(w.targetSettings().pageSize, QSizeF(300000, 200000));
+    QCOMPARE(w.targetSettings().borderLeft, 5000.0);
 
-    script->dialogHandlers.push_back(handler(0));
+    // The same paper again is refused with its reason.
+    script->dialogHandlers.push_back(handler({QStringLiteral("Test"), 300, 200, 5, 0}));
     child<QToolButton>("pushButtonNewPaper")->click();
+    QCOMPARE(problems.last(), QStringLiteral("This paper is in the list already."));
+    QCOMPARE(stayedOpen.last(), true);
     QCOMPARE(papers->count(), before + 1);
-
-    script->dialogHandlers.push_back(handler(5)); // another border: another paper
-    child<QToolButton>("pushButtonNewPaper")->click();
-    QCOMPARE(papers->count(), before + 2);
-
-    QCOMPARE(stayedOpen, (QList<bool>{false, true, false}));
     QVERIFY(script->messages.isEmpty());
     QCOMPARE(papers->count(), int(w.targetSettings().papers.size()));
+}
+
+// Cancel and Escape put back what the dialogs' Preview wrote; OK keeps it.
+void TestMainWindowLayout::patchDialogsCancelRestores()
+{
+    Tessaro &w = startWindow();
+    load(QStringLiteral("cmyk20.ref"));
+    const TargetSettings &s = w.targetSettings();
+    const QString countBefore = label("labelPatchCountValue");
+
+    for (const bool escape : {false, true}) {
+        QString countDuringPreview;
+        script->dialogHandlers.push_back([&](QDialog &dialog) {
+            return runModal(dialog, [&](QDialog &d) {
+                d.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchWidth"))->setValue(20.0);
+                d.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchRowSeparator"))->setValue(1.0);
+                d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
+                countDuringPreview = label("labelPatchCountValue");
+                if (escape)
+                    QTest::keyClick(&d, Qt::Key_Escape);
+                else
+                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+            });
+        });
+        child<QToolButton>("pushButtonModify")->click();
+        QCOMPARE(countDuringPreview, QStringLiteral("5x4"));
+        QCOMPARE(s.minPatchSizeX, 12000.0);
+        QCOMPARE(s.patchMarginY, 0.0);
+        QCOMPARE(label("labelPatchSizeValue"), QStringLiteral("12.00x12.00"));
+        QCOMPARE(label("labelSeparatorValue"), QStringLiteral("0.00x0.00"));
+        QCOMPARE(label("labelPatchCountValue"), countBefore);
+
+        script->dialogHandlers.push_back([&](QDialog &dialog) {
+            return runModal(dialog, [&](QDialog &d) {
+                d.findChild<QSlider *>(QStringLiteral("horizontalSliderX"))->setValue(2);
+                d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
+                countDuringPreview = label("labelPatchCountValue");
+                if (escape)
+                    QTest::keyClick(&d, Qt::Key_Escape);
+                else
+                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+            });
+        });
+        child<QToolButton>("pushButtonModifyPatchCount")->click();
+        QCOMPARE(countDuringPreview, QStringLiteral("2x5")); // the Y slider showed 5 rows
+        QCOMPARE(s.desiredPatchesX, 0);
+        QCOMPARE(label("labelPatchCountValue"), countBefore);
+    }
+    QCOMPARE(script->dialogsRun, (QStringList{QStringLiteral("PatchSettings"), QStringLiteral("PatchCountXY"),
+                                              QStringLiteral("PatchSettings"), QStringLiteral("PatchCountXY")}));
+}
+
+// The wheel over an unfocused combo box of the side panel scrolls the panel; the
+// instrument stays.
+void TestMainWindowLayout::wheelScrollsSidePanel()
+{
+    Tessaro &w = startWindow();
+    load(QStringLiteral("cmyk20.ref"));
+    child<QRadioButton>("radioButtonAdvanced")->click();
+    w.resize(1000, 500); // the pane needs scrolling
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *panel = child<QScrollArea>("scrollArea");
+    QScrollBar *bar = panel->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(0);
+    auto *combo = child<QComboBox>("comboBoxDeviceSelection");
+    const QString instrument = combo->currentText();
+    QVERIFY(!combo->hasFocus());
+
+    auto wheel = [](QWidget *target, int delta) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    wheel(combo, -120);
+    QCOMPARE(combo->currentText(), instrument);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(w.currentDevice(), DevOption::TintoraVestra8mm);
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+
+    if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR"))
+        QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/wheel_scrolled.png")));
+
+    // Clicked first (focused), the combo takes the wheel as usual.
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    wheel(combo, -120);
+    QVERIFY(combo->currentText() != instrument);
 }
 
 void TestMainWindowLayout::deletePaperAsks()
@@ -544,7 +727,11 @@ void TestMainWindowLayout::deletePaperAsks()
 void TestMainWindowLayout::warningsDialogListsItemsInOrder()
 {
     Tessaro &w = startWindow();
-    load(QStringLiteral("cmyk.ref")); // 6 patches: a target too small, and no version
+    load(QStringLiteral("cmyk.ref")); // no version yet
+    // A 250 mm left border leaves room for a target below 50 mm: an error.
+    child<QRadioButton>("radioButtonAdvanced")->click();
+    child<QLineEdit>("lineEditBorderLeft")->setText(QStringLiteral("250"));
+    child<QToolButton>("pushButtonSetPaperSize")->click();
     const QList<ErrorWarningItem *> &items = w.validationMessages();
     QVERIFY(items.size() >= 2);
     QSet<int> kinds;
@@ -597,8 +784,8 @@ void TestMainWindowLayout::pageShowsPatchesAndTurnsPages()
     for (int i = 0; i < page->grid()->patchCount(); ++i)
         placed += page->grid()->patchAtIndex(i)->set != nullptr;
     QCOMPARE(placed, 20);
-    QCOMPARE(page->grid()->columns, 19);
-    QCOMPARE(page->grid()->rows, 2);
+    QCOMPARE(page->grid()->columns, 5); // 5 rows for the minimum target size
+    QCOMPARE(page->grid()->rows, 5);
     QCOMPARE(w.patchOrderFlags(), int(TargetPage::RowByRow));
     // Shown, the page fills the page area with the paper's proportions and sets the scale.
     w.resize(1280, 900);
