@@ -718,6 +718,8 @@ int BatchDriver::save(const BatchOptions &o)
     request.pdf = m_pdf;
     request.sixteenBit = m_sixteenBit;
     request.comment = m_comment;
+    // A script cannot answer; it reads the errors printed above and the exit status.
+    request.confirmErrors = false;
 
     HeadlessTargetWriter writer(o.overwrite, m_io.outDevice(), m_io.errDevice());
     const TargetSaveResult result = m_session.save(request, writer);
@@ -742,7 +744,18 @@ int BatchDriver::save(const BatchOptions &o)
         }
         m_io.line(QStringLiteral("  ") + native(info.absoluteFilePath()) + tr(" (%1 bytes)").arg(info.size()));
     }
-    return complete ? BatchMode::ExitSaved : BatchMode::ExitFailed;
+    if (!complete)
+        return BatchMode::ExitFailed;
+    const int errors = m_session.counts().errors;
+    if (errors > 0) {
+        m_io.error(tr("The target was saved with %1 validation error(s):").arg(errors));
+        for (const ValidationFinding &finding : m_session.findings()) {
+            if (finding.kind == ValidationFinding::eError)
+                m_io.error(QStringLiteral("  ") + finding.title + QStringLiteral(": ") + finding.description);
+        }
+        return BatchMode::ExitSavedWithErrors;
+    }
+    return BatchMode::ExitSaved;
 }
 
 int BatchDriver::run(const BatchOptions &o)
@@ -818,7 +831,8 @@ QString BatchMode::helpText()
                "The run prints the target, the validation findings (errors, warnings and infos with their\n"
                "titles and texts), every message the window would show, and the files written.\n"
                "\nExit status: 0 saved; 1 the reference could not be loaded, the target exists and --overwrite\n"
-               "was not given, or a file could not be written; 2 a wrong option or option value.\n"
+               "was not given, or a file could not be written; 2 a wrong option or option value; 3 saved, but\n"
+               "the target has validation errors (they are printed to the error stream).\n"
                "\nExample:\n"
                "  Tessaro --batch --reference CMYK_1485.ref --instrument \"Tintora Vestra 8mm\" --paper A4 \\\n"
                "          --target-version 1.0 --format tiff16 --out ./out/Vantrel\n");

@@ -50,6 +50,7 @@ struct TargetSaveRequest
     bool pdf = false;        // one PDF holding every page (wins over dcs)
     bool sixteenBit = false; // 16-bit TIFF samples (ignored for DCS)
     QString comment;
+    bool confirmErrors = true; // ask before saving a target with validation errors
 };
 
 struct TargetSaveResult
@@ -59,6 +60,8 @@ struct TargetSaveResult
         InvalidDpi,  // refused: the resolution is not a number in 1..5000
         InvalidName, // refused: the target name would leave the target folders
         Declined,    // overwriting an existing target was not confirmed
+        Cancelled,   // saving with validation errors not confirmed, or cancelled while
+                     // writing; no file under the target's names was changed
         Failed,      // something could not be written (errors), or nothing to save
     };
 
