@@ -108,7 +108,10 @@ void addOptions(QCommandLineParser &parser)
     };
     parser.addHelpOption();
     add(opt::batch, tr("Make a target without a window (this mode)."));
-    add(opt::reference, tr("Reference file (.ref, .txt CGATS or .cxf CxF3). Required."), tr("file"));
+    add(opt::reference,
+        tr("Reference file (.ref, .txt CGATS or .cxf CxF3), or the target definition (.xml) of a saved "
+           "target, which restores that target with its saved reference. Required."),
+        tr("file"));
     add(opt::instrument,
         tr("Measurement device, as the combo box names it: %1; \"%2\" with --mode advanced only. "
            "Default: the instrument restored from the user settings.")
@@ -346,6 +349,7 @@ private:
     bool m_sixteenBit = false;
     QString m_dpiText = QStringLiteral("300");
     QString m_comment;
+    bool m_fromDefinition = false; // --reference named a saved target definition
 };
 
 bool BatchDriver::setOption(bool &field, bool wanted, const OptionBoxState &box, const QString &boxText,
@@ -370,7 +374,9 @@ bool BatchDriver::loadReference(const BatchOptions &o)
     m_session.setReadVertically(o.readVertically);
     m_session.setReferencePath(path);
     BatchQuestions questions(m_io, o.blackInk);
-    const TargetSession::LoadStatus status = m_session.loadReference(true, questions);
+    m_fromDefinition = TargetSession::isDefinitionPath(path);
+    const TargetSession::LoadStatus status =
+        m_fromDefinition ? m_session.loadDefinition(path, questions) : m_session.loadReference(true, questions);
     if (status != TargetSession::LoadStatus::Loaded) {
         const QString text = m_session.loadErrorMessage(status);
         if (!text.isEmpty())
@@ -379,7 +385,14 @@ bool BatchDriver::loadReference(const BatchOptions &o)
         settings.referenceFile = previousFile;
         return fail(tr("The reference file %1 could not be loaded.").arg(native(path)), false);
     }
-    m_session.applyMode();
+    if (m_fromDefinition) {
+        // The saved target as it was: its mode, paper, order and comment.
+        m_comment = m_session.settings().comment;
+        m_io.line(tr("Target definition: %1, reference %2")
+                      .arg(native(path), native(m_session.referencePath())));
+    } else {
+        m_session.applyMode();
+    }
     m_dcs = m_session.needsDcs();
     m_tiffOffered = !m_dcs;
 
@@ -391,6 +404,8 @@ bool BatchDriver::loadReference(const BatchOptions &o)
 
 bool BatchDriver::chooseMode(const BatchOptions &o)
 {
+    if (m_fromDefinition && !o.advanced)
+        return true; // the saved target's own mode
     if (o.advanced && m_session.isEasyMode()) {
         m_session.setEasyMode(false);
         m_session.applyMode();
@@ -511,9 +526,14 @@ bool BatchDriver::setOrder(const BatchOptions &o)
         s.rowByRow = *o.rowByRow;
         m_session.refresh();
     }
-    if (!setOption(s.invertHorizontal, o.flipHorizontal, open, tr("Flip horizontal"), opt::flipHorizontal) ||
-        !setOption(s.invertVertical, o.flipVertical, open, tr("Flip vertical"), opt::flipVertical))
+    // A saved target keeps its flags unless the command line sets them.
+    const bool flipH = o.flipHorizontal || (m_fromDefinition && s.invertHorizontal);
+    const bool flipV = o.flipVertical || (m_fromDefinition && s.invertVertical);
+    if (!setOption(s.invertHorizontal, flipH, open, tr("Flip horizontal"), opt::flipHorizontal) ||
+        !setOption(s.invertVertical, flipV, open, tr("Flip vertical"), opt::flipVertical))
         return false;
+    if (m_fromDefinition && !o.random)
+        return true;
     if (s.random != o.random)
         m_session.setRandom(o.random);
     return true;

@@ -166,6 +166,9 @@ private slots:
     void refusesWhatTheWindowRefuses();
     void overwriteNeedsTheFlag();
     void overwriteRemovesStalePages();
+    void definitionRemakesTheTarget_data();
+    void definitionRemakesTheTarget();
+    void definitionRefusedWithTheReason();
     void reproducibleWithSourceDateEpoch_data();
     void reproducibleWithSourceDateEpoch();
     void badInstrumentFails();
@@ -668,6 +671,109 @@ void TestBatch::overwriteRemovesStalePages()
                               QStringLiteral("\nArchive: ") +
                               QDir::toNativeSeparators(targets.filePath(QStringLiteral("RGB_216.zip"))) + "\n"),
              qPrintable(one.out));
+}
+
+void TestBatch::definitionRemakesTheTarget_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("easy, TIFF") << QStringLiteral("CMYK_ControlStrip54.ref")
+                                << QStringList{QStringLiteral("--target-version"), QStringLiteral("1.0")}
+                                << QStringLiteral("Order: row by row\n");
+    QTest::newRow("advanced, column order, flipped, DCS")
+        << QStringLiteral("RGB_216.ref")
+        << QStringList{QStringLiteral("--mode"), QStringLiteral("advanced"), QStringLiteral("--patch-count"),
+                       QStringLiteral("9x4"), QStringLiteral("--order"), QStringLiteral("column"),
+                       QStringLiteral("--flip-horizontal"), QStringLiteral("--flip-vertical"), QStringLiteral("--borders"),
+                       QStringLiteral("10,5,10,5"), QStringLiteral("--comment"), QStringLiteral("Press & <4>"),
+                       QStringLiteral("--printer-media"), QStringLiteral("Gloss 250"), QStringLiteral("--format"),
+                       QStringLiteral("dcs")}
+        << QStringLiteral("Order: column by column, flipped horizontally, flipped vertically\n");
+    QTest::newRow("random, another instrument and paper")
+        << QStringLiteral("RGB_216.ref")
+        << QStringList{QStringLiteral("--instrument"), QStringLiteral("Tintora Vestra zq 8mm"), QStringLiteral("--random")}
+        << QStringLiteral("Order: row by row, random\n");
+}
+
+// Save, open the saved definition, save again: every file is the same, byte for byte.
+void TestBatch::definitionRemakesTheTarget()
+{
+    QFETCH(QString, reference);
+    QFETCH(QStringList, options);
+    QFETCH(QString, summary);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString epoch = QStringLiteral("1700000000");
+    const QStringList common{QStringLiteral("--dpi"), QStringLiteral("20")};
+    const RunResult first = runTessaro(QStringList{QStringLiteral("--reference"), kSamples + reference, QStringLiteral("--out"),
+                                                   dir.filePath(QStringLiteral("a"))} +
+                                           common + options,
+                                       240000, epoch);
+    QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
+    QVERIFY2(first.out.contains(summary), qPrintable(first.out));
+    const QStringList files = writtenFiles(first.out);
+    const QString definition = files.filter(QStringLiteral(".xml")).value(0);
+    QVERIFY(!definition.isEmpty());
+
+    QStringList again{QStringLiteral("--reference"), definition, QStringLiteral("--out"), dir.filePath(QStringLiteral("b"))};
+    again += common;
+    if (options.contains(QStringLiteral("dcs")))
+        again += QStringList{QStringLiteral("--format"), QStringLiteral("dcs")};
+    const RunResult second = runTessaro(again, 240000, epoch);
+    QVERIFY2(second.exitCode == savedExitCode(second), qPrintable(describe(second)));
+    QVERIFY2(second.out.contains(summary), qPrintable(second.out));
+    QVERIFY2(second.out.contains(QStringLiteral("Target definition: ") + QDir::toNativeSeparators(definition)),
+             qPrintable(second.out));
+    const QStringList remade = writtenFiles(second.out);
+    QCOMPARE(remade.size(), files.size());
+    for (const QString &path : files) {
+        QString otherPath = path;
+        otherPath.replace(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
+        QVERIFY2(remade.contains(otherPath), qPrintable(otherPath));
+        QFile a(path);
+        QFile b(otherPath);
+        QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(QStringLiteral("differs: ") + path));
+    }
+}
+
+// A definition that cannot be taken is refused with the element, the file is not a reference.
+void TestBatch::definitionRefusedWithTheReason()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const RunResult first = runTessaro({QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"),
+                                        QStringLiteral("--dpi"), QStringLiteral("10"), QStringLiteral("--out"), dir.path()});
+    QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
+    const QString definition = dir.filePath(QStringLiteral("Chart/Targets/RGB_216.xml"));
+    QFile file(definition);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    file.close();
+
+    const struct
+    {
+        QByteArray from, to;
+        QString reason;
+    } cases[] = {
+        {"<useRGB>1</useRGB>", "<useRGB>yes</useRGB>", QStringLiteral("element \"useRGB\": \"yes\" is not a valid value")},
+        {"<referenceFile>References/RGB_216.ref</referenceFile>", "<referenceFile>References/gone.ref</referenceFile>",
+         QStringLiteral("gone.ref, is missing")},
+    };
+    for (const auto &c : cases) {
+        QByteArray bad = xml;
+        QVERIFY(bad.contains(c.from));
+        bad.replace(c.from, c.to);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bad);
+        file.close();
+        const RunResult r = runTessaro({QStringLiteral("--reference"), definition, QStringLiteral("--dpi"),
+                                        QStringLiteral("10"), QStringLiteral("--out"), dir.filePath(QStringLiteral("b"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(c.reason), qPrintable(describe(r)));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("b/Chart/Targets"))));
+    }
 }
 
 void TestBatch::reproducibleWithSourceDateEpoch_data()
