@@ -27,7 +27,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QCheckBox>
 #include <QProgressDialog>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +124,7 @@ private slots:
     void progressNamesEveryStep();
     void cancelLeavesEarlierTarget();
     void progressDialogCancel();
+    void windowReopensSavedTarget();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -1031,6 +1034,87 @@ void TestSaveFlow::progressDialogCancel()
     QVERIFY(!window.findChild<QProgressDialog *>());
     for (const QString &f : filesBelow(module(false)))
         QVERIFY2(f.endsWith(QLatin1Char('/')), qPrintable(f));
+}
+
+// Browse offers the definition Save writes; choosing it restores the target in the window,
+// and saving it again gives the same files.
+void TestSaveFlow::windowReopensSavedTarget()
+{
+    ScriptedUserInteraction *windowScript = nullptr;
+    const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
+    Tessaro &window = *owned;
+    const QString ref = mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref"));
+    windowScript->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    windowScript->openAnswers.push_back(ref);
+    window.selectReferenceFile();
+    QVERIFY(window.currentReference());
+    QVERIFY2(windowScript->openRequests.value(0).filter.contains(QLatin1String("Target definition (*.xml)")),
+             qPrintable(windowScript->openRequests.value(0).filter));
+    window.findChild<QRadioButton *>(QStringLiteral("radioButtonAdvanced"))->click();
+    windowScript->messageAnswers.push_back(QMessageBox::Yes); // leave nothing unanswered
+    window.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->click();
+    window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->click();
+    window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->click();
+    QVERIFY(window.targetSettings().invertHorizontal && window.targetSettings().invertVertical);
+    QVERIFY(!window.targetSettings().rowByRow);
+    auto *version = window.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"));
+    version->setText(QStringLiteral("7.1"));
+    emit version->textEdited(version->text());
+    window.findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->setPlainText(QStringLiteral("Proof & <press>"));
+    window.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
+    window.findChild<QRadioButton *>(QStringLiteral("radioButtonDOC"))->click();
+    QVERIFY(!window.isEasyMode());
+    // Saves, answering Yes to the question about validation errors; true on the success box.
+    auto saveAnswering = [&](Tessaro &w) {
+        windowScript->messages.clear();
+        windowScript->messageAnswers.clear();
+        if (w.targetSession().counts().errors > 0)
+            windowScript->messageAnswers.push_back(QMessageBox::Yes);
+        w.findChild<QToolButton *>(QStringLiteral("pushButtonSaveTarget"))->click();
+        return windowScript->messages.value(windowScript->messages.size() - 1).title == QLatin1String("Tessaro");
+    };
+    QVERIFY(saveAnswering(window));
+    const QString name = window.targetSettings().targetName;
+    const QString definition = appData() + "/DOC/Targets/" + name + ".xml";
+    QVERIFY(QFileInfo::exists(definition));
+
+    // Another start of the window: Easy mode, row by row; the definition brings the target back.
+    const std::unique_ptr<Tessaro> second = mainwindowtest::scriptedWindow(*environment, windowScript);
+    Tessaro &again = *second;
+    windowScript->openAnswers.push_back(definition);
+    again.selectReferenceFile();
+    QVERIFY(again.currentReference());
+    QVERIFY(!again.isEasyMode());
+    QVERIFY(again.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->isChecked());
+    QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->isChecked());
+    QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->isChecked());
+    QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"))->text(), QStringLiteral("7.1"));
+    QCOMPARE(again.findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->toPlainText(), QStringLiteral("Proof & <press>"));
+    QCOMPARE(again.targetSettings().targetName, name);
+    again.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
+    again.findChild<QRadioButton *>(QStringLiteral("radioButtonChart"))->click();
+    QVERIFY(saveAnswering(again));
+
+    // The same files in the other module folder; the archive holds the same entries.
+    const QStringList files = filesBelow(module(true));
+    QCOMPARE(filesBelow(module(false)), files);
+    for (const QString &f : files) {
+        if (f.endsWith(QLatin1String(".zip"))) {
+            QList<Entry> a, b;
+            QVERIFY(readArchive(module(true) + "/" + f, a));
+            QVERIFY(readArchive(module(false) + "/" + f, b));
+            QCOMPARE(a.size(), b.size());
+            for (int i = 0; i < a.size(); ++i) {
+                QCOMPARE(a[i].name, b[i].name);
+                QVERIFY2(a[i].data == b[i].data, qPrintable(a[i].name));
+            }
+        } else if (!f.endsWith(QLatin1Char('/'))) {
+            QVERIFY2(contents(module(true) + "/" + f) == contents(module(false) + "/" + f), qPrintable(f));
+        }
+    }
 }
 
 QTEST_MAIN(TestSaveFlow)
