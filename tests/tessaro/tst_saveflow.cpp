@@ -125,6 +125,7 @@ private slots:
     void cancelLeavesEarlierTarget();
     void progressDialogCancel();
     void windowReopensSavedTarget();
+    void progressDialogKeepsTheFiles();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -1034,6 +1035,43 @@ void TestSaveFlow::progressDialogCancel()
     QVERIFY(!window.findChild<QProgressDialog *>());
     for (const QString &f : filesBelow(module(false)))
         QVERIFY2(f.endsWith(QLatin1Char('/')), qPrintable(f));
+}
+
+// The window paints between the pages while the progress dialog is up: the page files are
+// the same as those of a save without it.
+void TestSaveFlow::progressDialogKeepsTheFiles()
+{
+    class DialogProgressScript : public ScriptedUserInteraction
+    {
+    public:
+        std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
+        {
+            return QtUserInteraction().progress(parent, title, steps);
+        }
+    };
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    prepare(QStringLiteral("cmyk.ref"), 2, 1);
+    QWidget window;
+    window.resize(700, 500);
+    page->setParent(&window);
+    page->show();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DialogProgressScript ui;
+    TargetSaver withDialog(*settings, reference.get(), page.get(), *environment, ui, &window);
+    QCOMPARE(withDialog.save(inputs(false, true)), TargetSaver::Saved);
+    QMap<QString, QByteArray> first;
+    for (const QString &path : withDialog.pagePaths())
+        first[path] = contents(path);
+    QCOMPARE(first.size(), 3);
+
+    script.messageAnswers.push_back(QMessageBox::Yes);
+    TargetSaver quiet(*settings, reference.get(), page.get(), *environment, script);
+    QCOMPARE(quiet.save(inputs(false, true)), TargetSaver::Saved);
+    page->setParent(nullptr);
+    qunsetenv("SOURCE_DATE_EPOCH");
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        QVERIFY2(contents(it.key()) == it.value(), qPrintable(it.key()));
 }
 
 // Browse offers the definition Save writes; choosing it restores the target in the window,
