@@ -187,6 +187,8 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
 
     setBusy(true);
+    const int previousResolution = settings().resolution;
+    const QString previousComment = settings().comment;
     settings().resolution = resolution;
     settings().comment = inputs.comment;
 
@@ -209,6 +211,9 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         m_progress.reset();
         setBusy(false);
         m_errors.clear();
+        m_pagePaths.clear();
+        settings().resolution = previousResolution;
+        settings().comment = previousComment;
         return Cancelled;
     }
     movePagesIntoPlace(stagingBase);

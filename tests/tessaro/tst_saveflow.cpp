@@ -992,7 +992,9 @@ void TestSaveFlow::cancelLeavesEarlierTarget()
         script = ScriptedUserInteraction();
         script.messageAnswers.push_back(QMessageBox::Yes);
         script.cancelAtStep = step;
+        settings->comment = QStringLiteral("before");
         QCOMPARE(save(script, inputs(false, true)), TargetSaver::Cancelled);
+        QCOMPARE(settings->comment, QStringLiteral("before")); // the cancelled save took over nothing
         QCOMPARE(script.messages.size(), 1); // the overwrite question only
         QCOMPARE(filesBelow(module(false)), files);
         for (const QString &f : files)
