@@ -108,7 +108,10 @@ void addOptions(QCommandLineParser &parser)
     };
     parser.addHelpOption();
     add(opt::batch, tr("Make a target without a window (this mode)."));
-    add(opt::reference, tr("Reference file (.ref, .txt CGATS or .cxf CxF3). Required."), tr("file"));
+    add(opt::reference,
+        tr("Reference file (.ref, .txt CGATS or .cxf CxF3), or the target definition (.xml) of a saved "
+           "target, which restores that target with its saved reference. Required."),
+        tr("file"));
     add(opt::instrument,
         tr("Measurement device, as the combo box names it: %1; \"%2\" with --mode advanced only. "
            "Default: the instrument restored from the user settings.")
@@ -346,6 +349,7 @@ private:
     bool m_sixteenBit = false;
     QString m_dpiText = QStringLiteral("300");
     QString m_comment;
+    bool m_fromDefinition = false; // --reference named a saved target definition
 };
 
 bool BatchDriver::setOption(bool &field, bool wanted, const OptionBoxState &box, const QString &boxText,
@@ -370,7 +374,9 @@ bool BatchDriver::loadReference(const BatchOptions &o)
     m_session.setReadVertically(o.readVertically);
     m_session.setReferencePath(path);
     BatchQuestions questions(m_io, o.blackInk);
-    const TargetSession::LoadStatus status = m_session.loadReference(true, questions);
+    m_fromDefinition = TargetSession::isDefinitionPath(path);
+    const TargetSession::LoadStatus status =
+        m_fromDefinition ? m_session.loadDefinition(path, questions) : m_session.loadReference(true, questions);
     if (status != TargetSession::LoadStatus::Loaded) {
         const QString text = m_session.loadErrorMessage(status);
         if (!text.isEmpty())
@@ -379,7 +385,14 @@ bool BatchDriver::loadReference(const BatchOptions &o)
         settings.referenceFile = previousFile;
         return fail(tr("The reference file %1 could not be loaded.").arg(native(path)), false);
     }
-    m_session.applyMode();
+    if (m_fromDefinition) {
+        // The saved target as it was: its mode, paper, order and comment.
+        m_comment = m_session.settings().comment;
+        m_io.line(tr("Target definition: %1, reference %2")
+                      .arg(native(path), native(m_session.referencePath())));
+    } else {
+        m_session.applyMode();
+    }
     m_dcs = m_session.needsDcs();
     m_tiffOffered = !m_dcs;
 
@@ -391,6 +404,8 @@ bool BatchDriver::loadReference(const BatchOptions &o)
 
 bool BatchDriver::chooseMode(const BatchOptions &o)
 {
+    if (m_fromDefinition && !o.advanced)
+        return true; // the saved target's own mode
     if (o.advanced && m_session.isEasyMode()) {
         m_session.setEasyMode(false);
         m_session.applyMode();
@@ -511,9 +526,14 @@ bool BatchDriver::setOrder(const BatchOptions &o)
         s.rowByRow = *o.rowByRow;
         m_session.refresh();
     }
-    if (!setOption(s.invertHorizontal, o.flipHorizontal, open, tr("Flip horizontal"), opt::flipHorizontal) ||
-        !setOption(s.invertVertical, o.flipVertical, open, tr("Flip vertical"), opt::flipVertical))
+    // A saved target keeps its flags unless the command line sets them.
+    const bool flipH = o.flipHorizontal || (m_fromDefinition && s.invertHorizontal);
+    const bool flipV = o.flipVertical || (m_fromDefinition && s.invertVertical);
+    if (!setOption(s.invertHorizontal, flipH, open, tr("Flip horizontal"), opt::flipHorizontal) ||
+        !setOption(s.invertVertical, flipV, open, tr("Flip vertical"), opt::flipVertical))
         return false;
+    if (m_fromDefinition && !o.random)
+        return true;
     if (s.random != o.random)
         m_session.setRandom(o.random);
     return true;
@@ -718,6 +738,8 @@ int BatchDriver::save(const BatchOptions &o)
     request.pdf = m_pdf;
     request.sixteenBit = m_sixteenBit;
     request.comment = m_comment;
+    // A script cannot answer; it reads the errors printed above and the exit status.
+    request.confirmErrors = false;
 
     HeadlessTargetWriter writer(o.overwrite, m_io.outDevice(), m_io.errDevice());
     const TargetSaveResult result = m_session.save(request, writer);
@@ -742,7 +764,18 @@ int BatchDriver::save(const BatchOptions &o)
         }
         m_io.line(QStringLiteral("  ") + native(info.absoluteFilePath()) + tr(" (%1 bytes)").arg(info.size()));
     }
-    return complete ? BatchMode::ExitSaved : BatchMode::ExitFailed;
+    if (!complete)
+        return BatchMode::ExitFailed;
+    const int errors = m_session.counts().errors;
+    if (errors > 0) {
+        m_io.error(tr("The target was saved with %1 validation error(s):").arg(errors));
+        for (const ValidationFinding &finding : m_session.findings()) {
+            if (finding.kind == ValidationFinding::eError)
+                m_io.error(QStringLiteral("  ") + finding.title + QStringLiteral(": ") + finding.description);
+        }
+        return BatchMode::ExitSavedWithErrors;
+    }
+    return BatchMode::ExitSaved;
 }
 
 int BatchDriver::run(const BatchOptions &o)
@@ -818,7 +851,8 @@ QString BatchMode::helpText()
                "The run prints the target, the validation findings (errors, warnings and infos with their\n"
                "titles and texts), every message the window would show, and the files written.\n"
                "\nExit status: 0 saved; 1 the reference could not be loaded, the target exists and --overwrite\n"
-               "was not given, or a file could not be written; 2 a wrong option or option value.\n"
+               "was not given, or a file could not be written; 2 a wrong option or option value; 3 saved, but\n"
+               "the target has validation errors (they are printed to the error stream).\n"
                "\nExample:\n"
                "  Tessaro --batch --reference CMYK_1485.ref --instrument \"Tintora Vestra 8mm\" --paper A4 \\\n"
                "          --target-version 1.0 --format tiff16 --out ./out/Vantrel\n");

@@ -70,6 +70,7 @@ public:
         ExitSaved = 0,    // the target and every file of it were written
         ExitFailed = 1,   // reference not loaded, overwrite declined or a file not written
         ExitUsage = 2,    // a wrong option or option value
+        ExitSavedWithErrors = 3, // saved completely, but the target has validation errors
     };
 
     enum class Parse { Run, Help, Error };

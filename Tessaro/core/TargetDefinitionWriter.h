@@ -1,6 +1,6 @@
 // XML target definition written beside every saved target: one root element
 // "settings" with one child per key, in a fixed order and fixed number formats.
-// The program writes it only; it never reads it back.
+// TargetDefinitionReader reads it back, so a saved target can be made again.
 #pragma once
 
 #include <QString>

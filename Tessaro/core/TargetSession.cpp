@@ -4,6 +4,7 @@
 #include "LabToSpectralUtil.h"
 #include "PageLayout.h"
 #include "ReferenceFileData.h"
+#include "TargetDefinitionReader.h"
 #include "TargetLimits.h"
 #include "Units.h"
 #include "UserSettingsFile.h"
@@ -215,6 +216,161 @@ TargetSession::LoadStatus TargetSession::loadReference(bool reset, SessionQuesti
     m_settings.patchCount = m_reference->GetSetCount();
     refresh();
     return LoadStatus::Loaded;
+}
+
+bool TargetSession::isDefinitionPath(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
+}
+
+TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, SessionQuestions &questions)
+{
+    m_loadReason.clear();
+    TargetSettings saved = m_settings;
+    TargetDefinitionReader::Definition definition;
+    QString error;
+    if (!TargetDefinitionReader::read(QDir::toNativeSeparators(path), saved, definition, &error)) {
+        m_loadReason = error;
+        return LoadStatus::Unreadable;
+    }
+    QDir module = QFileInfo(path).absoluteDir();
+    module.cdUp();
+    const QString reference = module.filePath(definition.referenceFile);
+    if (!QFileInfo(reference).isFile()) {
+        m_loadReason = tr("%1: the reference saved with the target, %2, is missing.")
+                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(reference));
+        return LoadStatus::Unreadable;
+    }
+
+    if (saved.verificationPatches) {
+        // The saved reference holds the verification patches as sets of its own.
+        m_loadReason = tr("%1: targets with verification patches cannot be opened again; open their "
+                          "original reference instead.")
+                           .arg(QDir::toNativeSeparators(path));
+        return LoadStatus::Unreadable;
+    }
+    {
+        // Empty places of a page filled column by column are saved as filler sets, which a
+        // reload could not tell from the target's own.
+        ReferenceFileData probe(ReferenceFlavour::Application);
+        if (probe.loadReferenceFileData(nullptr, QFile::encodeName(reference).constData(), false) &&
+            probe.GetSetCount() != definition.numberOfPatches) {
+            m_loadReason = tr("%1: the saved reference %2 holds %3 sets, the target %4; it cannot be "
+                              "made again from them.")
+                               .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(reference))
+                               .arg(probe.GetSetCount())
+                               .arg(definition.numberOfPatches);
+            return LoadStatus::Unreadable;
+        }
+    }
+
+    // The saved reference lists the sets in printed order.
+    const QString previousFile = m_settings.referenceFile;
+    const bool previousRandom = m_settings.random;
+    const bool previousVertical = m_readVertically;
+    m_settings.referenceFile = reference;
+    m_settings.random = false;
+    m_readVertically = false;
+    const LoadStatus status = loadReference(false, questions);
+    if (status != LoadStatus::Loaded) {
+        m_settings.referenceFile = previousFile;
+        m_settings.random = previousRandom;
+        m_readVertically = previousVertical;
+        return status;
+    }
+    m_referencePath = reference;
+
+    // Mode and instrument first: their defaults are then replaced by what was saved.
+    setEasyMode(!saved.advancedMode);
+    selectInstrument(InstrumentCatalogue::selectionForFlags(saved));
+    TargetSettings &s = m_settings;
+    s.deviceDesk = saved.deviceDesk;
+    s.devicePrinton = saved.devicePrinton;
+    s.deviceVestra = saved.deviceVestra;
+    s.deviceVestrazq = saved.deviceVestrazq;
+    s.devicePendra = saved.devicePendra;
+    s.aperture2mm = saved.aperture2mm;
+    s.aperture6mm = saved.aperture6mm;
+    s.aperture8mm = saved.aperture8mm;
+
+    // The paper of the saved size, added to the list when the list has none.
+    int paper = -1;
+    for (int i = 0; i < s.papers.size() && paper < 0; ++i)
+        if (s.papers[i].width == int(saved.pageSize.width()) && s.papers[i].height == int(saved.pageSize.height()))
+            paper = i;
+    if (paper < 0) {
+        PaperSize added;
+        added.name = tr("Saved target");
+        added.width = int(saved.pageSize.width());
+        added.height = int(saved.pageSize.height());
+        PaperCatalogue::addPaper(s, added);
+        m_papers.fillCombo();
+        for (int i = 0; i < s.papers.size() && paper < 0; ++i)
+            if (s.papers[i] == added)
+                paper = i;
+    }
+    m_papers.selectPaper(paper);
+    s.pageSize = saved.pageSize;
+    s.borderLeft = saved.borderLeft;
+    s.borderRight = saved.borderRight;
+    s.borderTop = saved.borderTop;
+    s.borderBottom = saved.borderBottom;
+
+    s.desiredPatchesX = saved.desiredPatchesX;
+    s.desiredPatchesY = saved.desiredPatchesY;
+    s.patchesX = saved.patchesX;
+    s.patchesY = saved.patchesY;
+    s.patchMarginX = saved.patchMarginX;
+    s.patchMarginY = saved.patchMarginY;
+    s.minPatchSizeX = saved.minPatchSizeX;
+    s.minPatchSizeY = saved.minPatchSizeY;
+    s.autopositioning = saved.autopositioning;
+    s.manualPosVestra = saved.manualPosVestra;
+    s.manualPosPendra = saved.manualPosPendra;
+    s.startingLinesTintoraDesk = saved.startingLinesTintoraDesk;
+    s.blackWhiteSeparators = saved.blackWhiteSeparators;
+    s.autopositioningBorders = saved.autopositioningBorders;
+    s.showLeftHeader = saved.showLeftHeader;
+    s.showReferenceArea = saved.showReferenceArea;
+    s.showRightHeader = saved.showRightHeader;
+    s.invertHorizontal = saved.invertHorizontal;
+    s.invertVertical = saved.invertVertical;
+    s.rowByRow = saved.rowByRow;
+    s.fillPage = saved.fillPage;
+    s.useReferenceID = saved.useReferenceID;
+    s.useReferenceName = saved.useReferenceName;
+    s.random = saved.random; // the order is in the file already; not shuffled again
+    s.verificationPatches = saved.verificationPatches;
+    setTargetVersion(saved.targetVersion);
+    setPrinterMedia(saved.printerMedia);
+    s.comment = saved.comment;
+    refresh();
+    restoreSetOrder();
+    refresh();
+    return LoadStatus::Loaded;
+}
+
+void TargetSession::restoreSetOrder()
+{
+    // The file's set q was printed in slot q. The placement puts set printOrder[q] into
+    // slot q, so the file's set q takes that place in the list.
+    ReferenceFileData &ref = *m_reference;
+    const int n = ref.GetSetCount();
+    const std::vector<int32_t> order = ref.printOrder;
+    if (static_cast<int>(order.size()) < n)
+        return;
+    std::vector<bool> used(static_cast<std::size_t>(n), false);
+    for (int q = 0; q < n; ++q) {
+        const int32_t index = order[static_cast<std::size_t>(q)];
+        if (index < 0 || index >= n || used[static_cast<std::size_t>(index)])
+            return; // not one place per set: the file order stays
+        used[static_cast<std::size_t>(index)] = true;
+    }
+    std::vector<std::unique_ptr<ReferenceFileSet>> fileOrder = std::move(ref.sets);
+    ref.sets.clear();
+    ref.sets.resize(static_cast<std::size_t>(n));
+    for (int q = 0; q < n; ++q)
+        ref.sets[static_cast<std::size_t>(order[static_cast<std::size_t>(q)])] = std::move(fileOrder[static_cast<std::size_t>(q)]);
 }
 
 QString TargetSession::colourSpaceText() const

@@ -50,6 +50,7 @@ struct TargetSaveRequest
     bool pdf = false;        // one PDF holding every page (wins over dcs)
     bool sixteenBit = false; // 16-bit TIFF samples (ignored for DCS)
     QString comment;
+    bool confirmErrors = true; // ask before saving a target with validation errors
 };
 
 struct TargetSaveResult
@@ -59,6 +60,8 @@ struct TargetSaveResult
         InvalidDpi,  // refused: the resolution is not a number in 1..5000
         InvalidName, // refused: the target name would leave the target folders
         Declined,    // overwriting an existing target was not confirmed
+        Cancelled,   // saving with validation errors not confirmed, or cancelled while
+                     // writing; no file under the target's names was changed
         Failed,      // something could not be written (errors), or nothing to save
     };
 
@@ -151,6 +154,15 @@ public:
     // the colour flags and patch count follow the file, and the session refreshes.
     // Otherwise the old reference stays.
     LoadStatus loadReference(bool reset, SessionQuestions &questions);
+    // Opens a saved target: reads its XML target definition (TargetDefinitionReader),
+    // loads the reference saved with it (the definition's "referenceFile", relative to the
+    // module folder above the definition's folder) and restores mode, instrument, paper,
+    // borders, patch grid, options and texts, so the same target can be made again.
+    // Unreadable with loadErrorMessage() naming the file and element when the definition
+    // or its reference cannot be taken; the session is then left as it was.
+    LoadStatus loadDefinition(const QString &path, SessionQuestions &questions);
+    // Whether `path` looks like a target definition (".xml") rather than a reference.
+    static bool isDefinitionPath(const QString &path);
     // Maximum ink % the black ink question offers.
     static constexpr int kBlackInkPreset = 80;
     // The box texts of a failed load.
@@ -194,6 +206,9 @@ public:
 
 private:
     bool initSpectralModel(ReferenceFileData &data, SessionQuestions &questions) const;
+    // After a saved target's reference was placed: its sets back in the order that puts
+    // each where it was printed.
+    void restoreSetOrder();
 
     SuiteEnvironment m_environment;
     TargetSettings m_settings;

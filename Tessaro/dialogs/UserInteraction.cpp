@@ -5,7 +5,73 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QPushButton>
+
+namespace {
+
+class SilentProgress : public ProgressReporter
+{
+public:
+    void step(int, const QString &) override {}
+    bool cancelled() const override { return false; }
+};
+
+class DialogProgress : public ProgressReporter
+{
+public:
+    DialogProgress(QWidget *parent, const QString &title, int steps)
+        : m_dialog(QString(), QCoreApplication::translate("UserInteraction", "Cancel"), 0, steps, parent)
+    {
+        m_dialog.setWindowTitle(title);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumWidth(420);
+        m_dialog.setValue(0);
+    }
+
+    void step(int done, const QString &text) override
+    {
+        m_dialog.setLabelText(text);
+        m_dialog.setValue(done);
+        // Paint the dialog and the window, and take a click on Cancel.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    bool cancelled() const override
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+class ScriptedProgress : public ProgressReporter
+{
+public:
+    ScriptedProgress(ScriptedUserInteraction &owner, int steps) : m_owner(owner), m_steps(steps) {}
+
+    void step(int done, const QString &text) override
+    {
+        m_owner.progressSteps.append(QStringLiteral("%1/%2: %3").arg(done + 1).arg(m_steps).arg(text));
+        if (m_owner.cancelAtStep >= 0 && done >= m_owner.cancelAtStep)
+            m_cancelled = true;
+        if (m_owner.onProgressStep)
+            m_owner.onProgressStep(done, text);
+    }
+    bool cancelled() const override { return m_cancelled; }
+
+private:
+    ScriptedUserInteraction &m_owner;
+    int m_steps;
+    bool m_cancelled = false;
+};
+
+} // namespace
 
 QMessageBox::StandardButton UserInteraction::question(QWidget *parent, QMessageBox::Icon icon,
                                                       const QString &title, const QString &text,
@@ -45,6 +111,22 @@ void UserInteraction::critical(QWidget *parent, const QString &title, const QStr
 bool UserInteraction::openUrl(const QUrl &)
 {
     return false;
+}
+
+std::unique_ptr<ProgressReporter> UserInteraction::progress(QWidget *, const QString &, int)
+{
+    return std::make_unique<SilentProgress>();
+}
+
+std::unique_ptr<ProgressReporter> QtUserInteraction::progress(QWidget *parent, const QString &title, int steps)
+{
+    return std::make_unique<DialogProgress>(parent, title, steps);
+}
+
+std::unique_ptr<ProgressReporter> ScriptedUserInteraction::progress(QWidget *, const QString &title, int steps)
+{
+    progressTitles.append(title);
+    return std::make_unique<ScriptedProgress>(*this, steps);
 }
 
 int QtUserInteraction::message(QWidget *parent, const MessageRequest &request)

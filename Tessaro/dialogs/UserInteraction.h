@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QWidget;
@@ -27,6 +28,17 @@ struct MessageRequest
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     // Buttons with their own text, after the standard ones (e.g. "Save as").
     QStringList customButtons;
+};
+
+// Progress of a long task while it runs: step k of the task's steps, with what is being
+// done. The user may cancel; the task asks cancelled() where it can stop cleanly.
+class ProgressReporter
+{
+public:
+    virtual ~ProgressReporter() = default;
+    // Step `done` (0-based, of the steps the reporter was made for) starts.
+    virtual void step(int done, const QString &text) = 0;
+    virtual bool cancelled() const = 0;
 };
 
 class UserInteraction
@@ -52,6 +64,9 @@ public:
     // Opens `url` in the desktop's handler (e.g. a folder in the file browser); true when
     // it was handed on. The base implementation opens nothing.
     virtual bool openUrl(const QUrl &url);
+    // A progress display of `steps` steps, shown until the reporter is destroyed. The base
+    // implementation shows nothing and never cancels.
+    virtual std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps);
 
     // Convenience forms of message().
     QMessageBox::StandardButton question(QWidget *parent, QMessageBox::Icon icon, const QString &title,
@@ -73,6 +88,8 @@ public:
     QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
     int execDialog(QDialog &dialog) override;
     bool openUrl(const QUrl &url) override;
+    // A window-modal progress dialog with Cancel; each step lets the window repaint.
+    std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override;
 };
 
 // Answers from queues filled beforehand and records every request; nothing is shown.
@@ -97,6 +114,11 @@ public:
     int execDialog(QDialog &dialog) override;
     // Records the URL and opens nothing.
     bool openUrl(const QUrl &url) override;
+    // Records every step; cancels once step `cancelAtStep` starts (never when negative).
+    std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override;
+
+    int cancelAtStep = -1;
+    std::function<void(int done, const QString &text)> onProgressStep;
 
     std::deque<int> messageAnswers;
     std::deque<QString> openAnswers;
@@ -110,4 +132,6 @@ public:
     QStringList colorTitles;
     QStringList dialogsRun; // object name, or class name when the dialog has none
     QList<QUrl> openedUrls;
+    QStringList progressTitles;
+    QStringList progressSteps; // "k/n: text", k counted from 1
 };

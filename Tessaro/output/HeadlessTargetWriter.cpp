@@ -56,5 +56,8 @@ TargetSaveResult HeadlessTargetWriter::write(TargetSession &session, const Targe
     if (session.reference())
         page.setupPatches(session.reference(), session.placement());
     TargetSaver saver(&page, d->interaction);
-    return saver.write(session, request);
+    // Nobody could answer whether to save a target with errors; the caller reads them.
+    TargetSaveRequest headless = request;
+    headless.confirmErrors = false;
+    return saver.write(session, headless);
 }

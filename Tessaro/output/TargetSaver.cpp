@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdio>
@@ -77,6 +78,11 @@ TargetSaveResult TargetSaver::write(TargetSession &session, const TargetSaveRequ
     m_settingsRecord = &session.settings();
     m_reference = session.reference();
     m_environmentOf = &session.environment();
+    m_validationErrors.clear();
+    for (const ValidationFinding &finding : session.findings()) {
+        if (finding.kind == ValidationFinding::eError)
+            m_validationErrors.append(finding.title + QStringLiteral(": ") + finding.description);
+    }
     return result(save(request));
 }
 
@@ -88,6 +94,7 @@ TargetSaveResult TargetSaver::result(Result status) const
     case InvalidDpi: r.status = TargetSaveResult::InvalidDpi; break;
     case InvalidName: r.status = TargetSaveResult::InvalidName; break;
     case Declined: r.status = TargetSaveResult::Declined; break;
+    case Cancelled: r.status = TargetSaveResult::Cancelled; break;
     case Failed: r.status = TargetSaveResult::Failed; break;
     }
     r.errors = m_errors;
@@ -159,6 +166,16 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         return finish();
     }
 
+    if (!m_validationErrors.isEmpty() && inputs.confirmErrors) {
+        const QMessageBox::StandardButton answer = m_interaction.question(
+            m_parent, QMessageBox::Warning, saveTitle(),
+            tr("The target has validation errors:\n\n%1\n\nDo you want to save it anyway?")
+                .arg(m_validationErrors.join(QLatin1Char('\n'))),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return Cancelled;
+    }
+
     m_definitionPath = m_targetsFolder + QLatin1Char('/') + name + QStringLiteral(".xml");
     if (QFileInfo::exists(m_definitionPath)) {
         const QMessageBox::StandardButton answer = m_interaction.question(
@@ -170,23 +187,54 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
 
     setBusy(true);
+    const int previousResolution = settings().resolution;
+    const QString previousComment = settings().comment;
     settings().resolution = resolution;
     settings().comment = inputs.comment;
 
+    // The pages are made in a staging folder beside the targets (same file system, so
+    // they move into place by renaming) and moved only when every page was made.
+    QTemporaryDir staging(m_targetsFolder + QStringLiteral("/.tessaro-save-XXXXXX"));
+    if (!staging.isValid()) {
+        m_errors.append(tr("Cannot create a staging folder in %1: %2").arg(native(m_targetsFolder), staging.errorString()));
+        return finish();
+    }
+    const QString stagingBase = staging.path() + QLatin1Char('/') + name;
+    const int pageSteps = inputs.pdf ? 1 : qMax(0, settings().numberOfPages);
+    m_steps = pageSteps + 4; // pages, reference, preview, definition, archive
+    m_progress = m_interaction.progress(m_parent, saveTitle(), m_steps);
+
     const QString extension = inputs.pdf ? QStringLiteral(".pdf") : inputs.dcs ? QStringLiteral(".eps") : QStringLiteral(".tiff");
-    if (inputs.pdf)
-        writePdf(m_targetsFolder + QLatin1Char('/') + name);
-    else
-        writePages(m_targetsFolder + QLatin1Char('/') + name, inputs.dcs, inputs.sixteenBit);
+    const bool complete = inputs.pdf ? writePdf(stagingBase) : writePages(stagingBase, inputs.dcs, inputs.sixteenBit);
+    if (!complete || m_progress->cancelled()) {
+        // Nothing under the target's names was touched; the staging folder goes with `staging`.
+        m_progress.reset();
+        setBusy(false);
+        m_errors.clear();
+        m_pagePaths.clear();
+        settings().resolution = previousResolution;
+        settings().comment = previousComment;
+        return Cancelled;
+    }
+    movePagesIntoPlace(stagingBase);
+
+    m_progress->step(pageSteps, tr("Writing the reference file %1").arg(name + QStringLiteral(".ref")));
     writeReference(module);
+    m_progress->step(pageSteps + 1, tr("Writing the preview bitmap %1").arg(name + QStringLiteral(".bmp")));
     writePreview(module);
+    m_progress->step(pageSteps + 2, tr("Writing the target definition %1").arg(name + QStringLiteral(".xml")));
     writeDefinition();
+    m_progress->step(pageSteps + 3, tr("Writing the archive %1").arg(name + QStringLiteral(".zip")));
     writeArchive(extension);
+    if (m_errors.isEmpty())
+        removeStalePages();
+    m_progress.reset();
     return finish();
 }
 
-void TargetSaver::writePages(const QString &basePath, bool dcs, bool sixteenBit)
+bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenBit)
 {
+    const QString basePath = m_targetsFolder + QLatin1Char('/') + settings().targetName;
     const int pages = settings().numberOfPages;
     for (int k = 1; k <= pages; ++k)
         m_pagePaths.append(dcs ? DCSWriter::pageFilePath(basePath, k) : TiffWriter::pageFilePath(basePath, k));
@@ -194,13 +242,22 @@ void TargetSaver::writePages(const QString &basePath, bool dcs, bool sixteenBit)
     // The writers move the painter through the pages; it goes back to the page it showed.
     const int shownPage = m_page->pageNumber;
     const bool shownPatches = m_page->showPatches;
+    bool complete = true;
     auto writeAll = [&](auto &writer) {
         if (!writer.isValid()) {
             m_errors.append(tr("The page files cannot be written: %1").arg(writer.errorString()));
             return;
         }
         for (int k = 1; k <= pages; ++k) {
-            if (!writer.writePage(basePath, k))
+            m_progress->step(k - 1, tr("Writing page %1 of %2: %3")
+                                        .arg(k)
+                                        .arg(pages)
+                                        .arg(QFileInfo(m_pagePaths[k - 1]).fileName()));
+            if (m_progress->cancelled()) {
+                complete = false;
+                return;
+            }
+            if (!writer.writePage(stagingBase, k))
                 m_errors.append(tr("Cannot write page %1 (%2): %3")
                                     .arg(k)
                                     .arg(native(m_pagePaths[k - 1]), writer.errorString()));
@@ -216,22 +273,85 @@ void TargetSaver::writePages(const QString &basePath, bool dcs, bool sixteenBit)
     m_page->pageNumber = shownPage;
     m_page->showPatches = shownPatches;
     m_page->update();
+    return complete;
 }
 
-void TargetSaver::writePdf(const QString &basePath)
+bool TargetSaver::writePdf(const QString &stagingBase)
 {
-    m_pagePaths.append(PdfPageWriter::filePath(basePath));
+    m_pagePaths.append(PdfPageWriter::filePath(m_targetsFolder + QLatin1Char('/') + settings().targetName));
+    m_progress->step(0, tr("Writing %1 page(s) into %2")
+                            .arg(settings().numberOfPages)
+                            .arg(QFileInfo(m_pagePaths.front()).fileName()));
+    if (m_progress->cancelled())
+        return false;
     // The writer moves the painter through the pages; it goes back to the page it showed.
     const int shownPage = m_page->pageNumber;
     const bool shownPatches = m_page->showPatches;
     PdfPageWriter writer(m_page);
     if (!writer.isValid())
         m_errors.append(tr("The PDF file cannot be written: %1").arg(writer.errorString()));
-    else if (!writer.write(basePath))
+    else if (!writer.write(stagingBase))
         m_errors.append(tr("Cannot write the PDF file %1: %2").arg(native(m_pagePaths.front()), writer.errorString()));
     m_page->pageNumber = shownPage;
     m_page->showPatches = shownPatches;
     m_page->update();
+    return true;
+}
+
+void TargetSaver::movePagesIntoPlace(const QString &stagingBase)
+{
+    const QString stagingFolder = QFileInfo(stagingBase).path();
+    for (const QString &target : std::as_const(m_pagePaths)) {
+        const QString staged = stagingFolder + QLatin1Char('/') + QFileInfo(target).fileName();
+        if (!QFileInfo::exists(staged))
+            continue; // not written; its error is already listed
+        if (QFileInfo::exists(target) && !QFile::remove(target)) {
+            m_errors.append(tr("Cannot replace the page file %1.").arg(native(target)));
+            continue;
+        }
+        if (!QFile::rename(staged, target))
+            m_errors.append(tr("Cannot move the page file into place: %1.").arg(native(target)));
+    }
+}
+
+bool TargetSaver::isPageFileOf(const QString &fileName, const QString &targetName)
+{
+    if (fileName == targetName + QStringLiteral(".pdf"))
+        return true;
+    const QString prefix = targetName + QStringLiteral("_P");
+    if (!fileName.startsWith(prefix))
+        return false;
+    QString rest = fileName.mid(prefix.size());
+    if (rest.endsWith(QStringLiteral(".tiff")))
+        rest.chop(5);
+    else if (rest.endsWith(QStringLiteral(".eps")))
+        rest.chop(4);
+    else
+        return false;
+    // Page numbers as the writers spell them: 1, 2, ... without leading zeros.
+    if (rest.isEmpty() || rest.front() == QLatin1Char('0'))
+        return false;
+    for (const QChar c : std::as_const(rest)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+void TargetSaver::removeStalePages()
+{
+    QStringList written;
+    for (const QString &path : std::as_const(m_pagePaths))
+        written.append(QFileInfo(path).fileName());
+    QDir folder(m_targetsFolder);
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : files) {
+        if (written.contains(file) || !isPageFileOf(file, settings().targetName))
+            continue;
+        if (!folder.remove(file))
+            m_errors.append(tr("Cannot remove the page file %1 of the target's earlier layout.")
+                                .arg(native(folder.filePath(file))));
+    }
 }
 
 void TargetSaver::writeReference(int module)
@@ -319,7 +439,8 @@ TargetSaver::Result TargetSaver::finish()
     MessageRequest request;
     request.icon = QMessageBox::Information;
     request.title = tr("Tessaro");
-    request.text = tr("Quorvane target successfully saved.\n");
+    request.text = tr("Quorvane target successfully saved.\n") +
+                   tr("\nFolder: %1\nArchive: %2").arg(native(m_targetsFolder), native(m_archivePath));
     request.buttons = QMessageBox::Ok;
     m_interaction.message(m_parent, request);
     m_interaction.openUrl(QUrl::fromLocalFile(m_targetsFolder));

@@ -40,6 +40,8 @@ public:
         InvalidDpi, // refused: the resolution is not a number in 1..5000
         InvalidName,// refused: the target name would leave the target folders
         Declined,   // the user did not confirm overwriting an existing target
+        Cancelled,  // saving with validation errors not confirmed, or cancelled while the
+                    // pages were written; no file under the target's names was changed
         Failed,     // something could not be written; errors() tells what
     };
 
@@ -63,8 +65,19 @@ public:
     std::function<void(bool busy)> busyChanged;
 
     // Runs the flow. Files written before a failure are kept; the archive appears only
-    // when it and every file in it were written completely.
+    // when it and every file in it were written completely. The pages are written into a
+    // staging folder beside the targets and moved into place when all are done, so a
+    // cancelled save leaves the earlier target as it was. After a complete save, page files
+    // of the target that this save did not write (another page count or format) are removed.
     Result save(const TargetSaveInputs &inputs);
+
+    // Validation errors of the target ("title: description"); save() asks before saving
+    // them when the inputs want it. write() takes them from the session.
+    void setValidationErrors(const QStringList &errors) { m_validationErrors = errors; }
+
+    // Whether `fileName` names a page file of target `targetName`: name + "_P" + k +
+    // ".tiff" or ".eps" (k = 1, 2, ...), or name + ".pdf".
+    static bool isPageFileOf(const QString &fileName, const QString &targetName);
 
     // The resolution in dots per inch when `text` is a decimal integer in 1..5000.
     static bool parseResolution(const QString &text, int *dpi);
@@ -82,8 +95,10 @@ public:
 private:
     Result refuse(Result result, const QString &text);
     void setBusy(bool busy);
-    void writePages(const QString &basePath, bool dcs, bool sixteenBit);
-    void writePdf(const QString &basePath);
+    bool writePages(const QString &stagingBase, bool dcs, bool sixteenBit);
+    bool writePdf(const QString &stagingBase);
+    void movePagesIntoPlace(const QString &stagingBase);
+    void removeStalePages();
     void writeReference(int module);
     void writePreview(int module);
     void writeDefinition();
@@ -107,6 +122,9 @@ private:
     QString m_archivePath;
     QStringList m_pagePaths;
     QStringList m_errors;
+    QStringList m_validationErrors;
+    std::unique_ptr<ProgressReporter> m_progress;
+    int m_steps = 0;
     bool m_busy = false;
 };
 

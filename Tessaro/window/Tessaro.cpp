@@ -156,7 +156,11 @@ void Tessaro::readSettings()
 {
     // The session restores the record, the instrument, the papers and the minimum patch size.
     session.restoreUserSettings();
+    showSettings();
+}
 
+void Tessaro::showSettings()
+{
     ui.checkBoxIdFromRefFile->setChecked(settings.useReferenceID);
     ui.checkBoxNameFromRefFile->setChecked(settings.useReferenceName);
     ui.checkBoxAddVerificationPatches->setChecked(settings.verificationPatches);

@@ -132,6 +132,9 @@ private:
     void setupPageNavigation();
     void createConnections();
     void readSettings();
+    // The controls from the session's record: texts, instrument, options, paper, borders,
+    // mode and order.
+    void showSettings();
     void applyModeVisibility();
     void refresh();
     // The controls after a session refresh: findings, pages, value labels.
@@ -146,6 +149,10 @@ private:
 
     // Reference loading (TessaroReference.cpp).
     bool loadReference(bool resetToDefault);
+    // Opens a saved target from its definition; false (with a box) when it cannot.
+    bool openTargetDefinition(const QString &path);
+    // The controls that follow a loaded reference.
+    void showLoadedReference();
     void showResetToDefault();
 
     // Instrument, papers, layout and validation (TessaroLayout.cpp).

@@ -82,10 +82,18 @@ void Tessaro::selectReferenceFile()
     // Patterns are separated by blanks: the toolkit's dialog reads "*.ref;*.txt" as one pattern.
     const QString path = interaction->openFileName(
         nullptr, tr("Select reference or target definition file..."), folder,
-        tr("Reference files (*.ref *.txt *.cxf);;Target definition (*.pxf);;All files (*.*)"));
+        tr("Reference files (*.ref *.txt *.cxf);;Target definition (*.xml);;All files (*.*)"));
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
 
+    if (TargetSession::isDefinitionPath(path)) {
+        if (openTargetDefinition(path))
+            return;
+        session.setReferencePath(previousPath);
+        settings.referenceFile = previousFile;
+        ui.lineEditRefFile->setText(previousText);
+        return;
+    }
     session.setReferencePath(path);
     ui.lineEditRefFile->setText(QFileInfo(path).completeBaseName());
     if (updateReferenceFile(true)) {
@@ -124,7 +132,31 @@ bool Tessaro::loadReference(bool resetToDefault)
         showResetToDefault();
     if (status != TargetSession::LoadStatus::Loaded)
         return false;
+    showLoadedReference();
+    return true;
+}
 
+bool Tessaro::openTargetDefinition(const QString &path)
+{
+    WindowQuestions questions(this, *interaction);
+    const TargetSession::LoadStatus status = session.loadDefinition(path, questions);
+    if (status != TargetSession::LoadStatus::Loaded) {
+        if (status != TargetSession::LoadStatus::Cancelled)
+            interaction->critical(this, TargetSession::loadErrorTitle(), session.loadErrorMessage(status));
+        return false;
+    }
+    ui.lineEditRefFile->setText(QFileInfo(session.referencePath()).completeBaseName());
+    showSettings();
+    applyInstrumentControls(session.instrumentControls());
+    const QString comment = settings.comment;
+    showLoadedReference();
+    ui.commentTextEdit->setPlainText(comment);
+    applyModeVisibility();
+    return true;
+}
+
+void Tessaro::showLoadedReference()
+{
     const ReferenceFileData *reference = session.reference();
     ui.lineEditTargetName->setText(settings.targetName);
     if (session.needsDcs()) {
@@ -144,7 +176,6 @@ bool Tessaro::loadReference(bool resetToDefault)
     ui.pushButtonSaveTarget->setEnabled(true);
     updateValueLabels();
     ui.pageHolder->update();
-    return true;
 }
 
 void Tessaro::modifyColorChannels()

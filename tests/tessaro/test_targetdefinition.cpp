@@ -1,5 +1,6 @@
 // The XML target definition: element order, number formats, escaping and the
 // all-or-nothing write.
+#include "TargetDefinitionReader.h"
 #include "TargetDefinitionWriter.h"
 #include "TargetSettings.h"
 
@@ -218,6 +219,85 @@ TEST_F(TargetDefinitionTest, UnwritablePathFailsWithoutLeftovers)
     EXPECT_FALSE(s.writeTargetDefinition(squatted, 1));
     EXPECT_TRUE(QFileInfo(squatted).isDir());
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// write -> read -> write gives the same bytes, and the read record holds what was written.
+TEST_F(TargetDefinitionTest, ReadBackGivesTheSameFile)
+{
+    TargetSettings s;
+    s.patchesX = 12;
+    s.patchesY = 7;
+    s.desiredPatchesX = 12;
+    s.targetSize = QSizeF(1234567, 98765.4);
+    s.pageSize = QSizeF(750000, 220000);
+    s.deviceVestra = false;
+    s.devicePendra = true;
+    s.useRGB = false;
+    s.useCMYK = true;
+    s.numberOfPages = 3;
+    s.patchMarginX = 250.5;
+    s.borderLeft = 60000;
+    s.printerMedia = QStringLiteral("Press 4 & <proof> \u00e9");
+    s.targetVersion = QStringLiteral("2.1");
+    s.rowByRow = false;
+    s.invertVertical = true;
+    s.referenceFileName = QStringLiteral("My target.ref");
+    s.previewFile = QStringLiteral("/x/Previews/My target.bmp");
+    s.comment = QStringLiteral("line one\nline two");
+    const QByteArray first = TargetDefinitionWriter::toXml(s, 216);
+
+    TargetSettings r;
+    TargetDefinitionReader::Definition d;
+    QString error;
+    ASSERT_TRUE(TargetDefinitionReader::parse(first, r, d, &error)) << error.toStdString();
+    EXPECT_EQ(d.numberOfPatches, 216);
+    EXPECT_EQ(d.referenceFile, QStringLiteral("References/My target.ref"));
+    EXPECT_EQ(d.previewFile, QStringLiteral("Previews/My target.bmp"));
+    EXPECT_EQ(r.referenceFileName, QStringLiteral("My target.ref"));
+    EXPECT_EQ(r.patchesX, 12);
+    EXPECT_TRUE(r.devicePendra);
+    EXPECT_FALSE(r.deviceVestra);
+    EXPECT_EQ(r.borderLeft, 60000.0);
+    EXPECT_EQ(r.printerMedia, s.printerMedia);
+    EXPECT_EQ(r.comment, s.comment);
+    EXPECT_FALSE(r.rowByRow);
+    r.previewFile = QStringLiteral("Previews/My target.bmp");
+    EXPECT_EQ(TargetDefinitionWriter::toXml(r, d.numberOfPatches), first);
+}
+
+// A file that is not a complete definition is refused whole, naming the element.
+TEST_F(TargetDefinitionTest, ReaderRefusesWhatItCannotTake)
+{
+    TargetSettings saved;
+    saved.referenceFileName = QStringLiteral("T.ref");
+    const QByteArray good = TargetDefinitionWriter::toXml(saved, 10);
+    const struct
+    {
+        QByteArray from, to, reason;
+    } cases[] = {
+        {"settings>", "target>", "not \"settings\""},
+        {"<useRGB>1</useRGB>", "<useRGB>yes</useRGB>", "\"useRGB\": \"yes\""},
+        {"<patchesX>45</patchesX>", "<patchesX>4x5</patchesX>", "\"patchesX\""},
+        {"<borderLeft>0.000000</borderLeft>", "<borderLeft>wide</borderLeft>", "\"borderLeft\""},
+        {"<comment></comment>", "<comment></comment><colour>red</colour>", "unknown element \"colour\""},
+        {"<random>0</random>", "", "\"random\" is missing"},
+        {"<random>0</random>", "<random>0</random><random>1</random>", "\"random\" given twice"},
+        {"<referenceFile>References/T.ref</referenceFile>", "<referenceFile>../x.ref</referenceFile>", "\"referenceFile\""},
+        {"<referenceFile>References/T.ref</referenceFile>", "<referenceFile>References/</referenceFile>", "\"referenceFile\""},
+        {"</settings>", "", "line"},
+    };
+    for (const auto &c : cases) {
+        QByteArray xml = good;
+        ASSERT_TRUE(xml.contains(c.from)) << c.from.constData();
+        xml.replace(c.from, c.to);
+        TargetSettings s;
+        s.patchesX = 99;
+        TargetDefinitionReader::Definition d;
+        QString error;
+        EXPECT_FALSE(TargetDefinitionReader::parse(xml, s, d, &error)) << c.to.constData();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        EXPECT_EQ(s.patchesX, 99); // untouched
+    }
 }
 
 } // namespace

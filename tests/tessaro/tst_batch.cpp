@@ -58,6 +58,14 @@ QString describe(const RunResult &r)
     return QStringLiteral("exit %1\n--- stdout\n%2--- stderr\n%3").arg(r.exitCode).arg(r.out, r.err);
 }
 
+// The exit status of a complete save: 0, or 3 when the printed validation found errors.
+int savedExitCode(const RunResult &r)
+{
+    static const QRegularExpression count(QStringLiteral("\nValidation: (\\d+) error\\(s\\)"));
+    const QRegularExpressionMatch match = count.match(r.out);
+    return match.hasMatch() && match.captured(1) != QLatin1String("0") ? 3 : 0;
+}
+
 // The paths under "Files written:", each followed by its size.
 QStringList writtenFiles(const QString &out)
 {
@@ -157,6 +165,10 @@ private slots:
     void refusesWhatTheWindowRefuses_data();
     void refusesWhatTheWindowRefuses();
     void overwriteNeedsTheFlag();
+    void overwriteRemovesStalePages();
+    void definitionRemakesTheTarget_data();
+    void definitionRemakesTheTarget();
+    void definitionRefusedWithTheReason();
     void reproducibleWithSourceDateEpoch_data();
     void reproducibleWithSourceDateEpoch();
     void badInstrumentFails();
@@ -311,7 +323,7 @@ void TestBatch::helpNamesEveryOption()
         QVERIFY2(help.contains(QLatin1String(option)), option);
     // The accepted values are in the help, the instruments by their combo texts.
     for (const char *value : {"tiff16", "\"Tintora Vestra zq (textile)\"", "\"TintoraDesk Printon\"", "chart|doc",
-                              "Exit status"})
+                              "Exit status", "3 saved, but\nthe target has validation errors"})
         QVERIFY2(help.contains(QLatin1String(value)), value);
 
     // The program prints the same help and exits 0, also without --batch.
@@ -362,7 +374,7 @@ void TestBatch::makesTarget()
                                                QStringLiteral("--target-name"), QStringLiteral("Batch"),
                                                QStringLiteral("--target-version"), QStringLiteral("1.0")} +
                                    options);
-    QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.exitCode == savedExitCode(r), qPrintable(describe(r)));
 
     // Findings: the counts line agrees with the listed findings.
     static const QRegularExpression countsLine(
@@ -463,7 +475,7 @@ void TestBatch::makesPdfTarget()
                                     QStringLiteral("--dpi"), QStringLiteral("72"), QStringLiteral("--target-name"),
                                     QStringLiteral("Batch"), QStringLiteral("--target-version"), QStringLiteral("1.0"),
                                     QStringLiteral("--format"), QStringLiteral("pdf")});
-    QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.exitCode == savedExitCode(r), qPrintable(describe(r)));
     QVERIFY2(r.out.contains(QLatin1String("Output: PDF, 72 dpi")), qPrintable(r.out));
     static const QRegularExpression pagesLine(QStringLiteral(", (\\d+) page\\(s\\)"));
     const QRegularExpressionMatch pagesMatch = pagesLine.match(r.out);
@@ -533,8 +545,11 @@ void TestBatch::findingsFollowTheLayout()
                                     QStringLiteral("--instrument"), QStringLiteral("Tintora Vestra 8mm"),
                                     QStringLiteral("--paper"), QStringLiteral("400x300"), QStringLiteral("--dpi"),
                                     QStringLiteral("36"), QStringLiteral("--out"), dir.path()});
-    // Validation findings do not stop a save.
-    QVERIFY2(r.exitCode == 0, qPrintable(describe(r)));
+    // Validation findings do not stop a save; errors give an exit status of their own.
+    QVERIFY2(r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(QLatin1String("The target was saved with 2 validation error(s):\n"
+                                          "  Page Size: The maximum page size for Tintora Vestra is 297x210 mm\n")),
+             qPrintable(describe(r)));
     QVERIFY2(r.out.contains(QLatin1String("Paper: 400x300 mm (400x300)")), qPrintable(r.out));
     QVERIFY2(r.out.contains(QLatin1String("\n  Error: Page Size: The maximum page size for Tintora Vestra is 297x210 mm\n")),
              qPrintable(r.out));
@@ -622,6 +637,145 @@ void TestBatch::overwriteNeedsTheFlag()
     QVERIFY(forced.out.contains(QLatin1String("Do you want to overwrite? Yes")));
 }
 
+// Save 6 pages, overwrite with 1 page of another format: the folder keeps the new target
+// and every file that is no page of it, nothing of the old layout.
+void TestBatch::overwriteRemovesStalePages()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList args{QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"), QStringLiteral("--dpi"),
+                           QStringLiteral("10"), QStringLiteral("--out"), dir.path()};
+    const RunResult six = runTessaro(args + QStringList{QStringLiteral("--mode"), QStringLiteral("advanced"),
+                                                        QStringLiteral("--patch-count"), QStringLiteral("6x6")});
+    QVERIFY2(six.exitCode == 0, qPrintable(describe(six)));
+    const QDir targets(dir.filePath(QStringLiteral("Chart/Targets")));
+    QCOMPARE(targets.entryList(QDir::Files).filter(QStringLiteral(".tiff")).size(), 6);
+    const QStringList others{QStringLiteral("RGB_216_P7.txt"), QStringLiteral("RGB_2160_P2.tiff"), QStringLiteral("notes.txt")};
+    for (const QString &name : others) {
+        QFile f(targets.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const RunResult one = runTessaro(args + QStringList{QStringLiteral("--format"), QStringLiteral("dcs"),
+                                                        QStringLiteral("--overwrite")});
+    QVERIFY2(one.exitCode == 0, qPrintable(describe(one)));
+    QVERIFY2(one.out.contains(QLatin1String(", 1 page(s)\n")), qPrintable(one.out));
+    QStringList expected = others + QStringList{QStringLiteral("RGB_216.xml"), QStringLiteral("RGB_216.zip"),
+                                                QStringLiteral("RGB_216_P1.eps")};
+    expected.sort();
+    QStringList found = targets.entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, expected);
+    QVERIFY(targets.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // The message names where the target is.
+    QVERIFY2(one.out.contains(QStringLiteral("\nFolder: ") + QDir::toNativeSeparators(targets.path()) +
+                              QStringLiteral("\nArchive: ") +
+                              QDir::toNativeSeparators(targets.filePath(QStringLiteral("RGB_216.zip"))) + "\n"),
+             qPrintable(one.out));
+}
+
+void TestBatch::definitionRemakesTheTarget_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("easy, TIFF") << QStringLiteral("CMYK_ControlStrip54.ref")
+                                << QStringList{QStringLiteral("--target-version"), QStringLiteral("1.0")}
+                                << QStringLiteral("Order: row by row\n");
+    QTest::newRow("advanced, column order, flipped, DCS")
+        << QStringLiteral("RGB_216.ref")
+        << QStringList{QStringLiteral("--mode"), QStringLiteral("advanced"), QStringLiteral("--patch-count"),
+                       QStringLiteral("9x4"), QStringLiteral("--order"), QStringLiteral("column"),
+                       QStringLiteral("--flip-horizontal"), QStringLiteral("--flip-vertical"), QStringLiteral("--borders"),
+                       QStringLiteral("10,5,10,5"), QStringLiteral("--comment"), QStringLiteral("Press & <4>"),
+                       QStringLiteral("--printer-media"), QStringLiteral("Gloss 250"), QStringLiteral("--format"),
+                       QStringLiteral("dcs")}
+        << QStringLiteral("Order: column by column, flipped horizontally, flipped vertically\n");
+    QTest::newRow("random, another instrument and paper")
+        << QStringLiteral("RGB_216.ref")
+        << QStringList{QStringLiteral("--instrument"), QStringLiteral("Tintora Vestra zq 8mm"), QStringLiteral("--random")}
+        << QStringLiteral("Order: row by row, random\n");
+}
+
+// Save, open the saved definition, save again: every file is the same, byte for byte.
+void TestBatch::definitionRemakesTheTarget()
+{
+    QFETCH(QString, reference);
+    QFETCH(QStringList, options);
+    QFETCH(QString, summary);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString epoch = QStringLiteral("1700000000");
+    const QStringList common{QStringLiteral("--dpi"), QStringLiteral("20")};
+    const RunResult first = runTessaro(QStringList{QStringLiteral("--reference"), kSamples + reference, QStringLiteral("--out"),
+                                                   dir.filePath(QStringLiteral("a"))} +
+                                           common + options,
+                                       240000, epoch);
+    QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
+    QVERIFY2(first.out.contains(summary), qPrintable(first.out));
+    const QStringList files = writtenFiles(first.out);
+    const QString definition = files.filter(QStringLiteral(".xml")).value(0);
+    QVERIFY(!definition.isEmpty());
+
+    QStringList again{QStringLiteral("--reference"), definition, QStringLiteral("--out"), dir.filePath(QStringLiteral("b"))};
+    again += common;
+    if (options.contains(QStringLiteral("dcs")))
+        again += QStringList{QStringLiteral("--format"), QStringLiteral("dcs")};
+    const RunResult second = runTessaro(again, 240000, epoch);
+    QVERIFY2(second.exitCode == savedExitCode(second), qPrintable(describe(second)));
+    QVERIFY2(second.out.contains(summary), qPrintable(second.out));
+    QVERIFY2(second.out.contains(QStringLiteral("Target definition: ") + QDir::toNativeSeparators(definition)),
+             qPrintable(second.out));
+    const QStringList remade = writtenFiles(second.out);
+    QCOMPARE(remade.size(), files.size());
+    for (const QString &path : files) {
+        QString otherPath = path;
+        otherPath.replace(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
+        QVERIFY2(remade.contains(otherPath), qPrintable(otherPath));
+        QFile a(path);
+        QFile b(otherPath);
+        QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(QStringLiteral("differs: ") + path));
+    }
+}
+
+// A definition that cannot be taken is refused with the element, the file is not a reference.
+void TestBatch::definitionRefusedWithTheReason()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const RunResult first = runTessaro({QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"),
+                                        QStringLiteral("--dpi"), QStringLiteral("10"), QStringLiteral("--out"), dir.path()});
+    QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
+    const QString definition = dir.filePath(QStringLiteral("Chart/Targets/RGB_216.xml"));
+    QFile file(definition);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    file.close();
+
+    const struct
+    {
+        QByteArray from, to;
+        QString reason;
+    } cases[] = {
+        {"<useRGB>1</useRGB>", "<useRGB>yes</useRGB>", QStringLiteral("element \"useRGB\": \"yes\" is not a valid value")},
+        {"<referenceFile>References/RGB_216.ref</referenceFile>", "<referenceFile>References/gone.ref</referenceFile>",
+         QStringLiteral("gone.ref, is missing")},
+    };
+    for (const auto &c : cases) {
+        QByteArray bad = xml;
+        QVERIFY(bad.contains(c.from));
+        bad.replace(c.from, c.to);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bad);
+        file.close();
+        const RunResult r = runTessaro({QStringLiteral("--reference"), definition, QStringLiteral("--dpi"),
+                                        QStringLiteral("10"), QStringLiteral("--out"), dir.filePath(QStringLiteral("b"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(c.reason), qPrintable(describe(r)));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("b/Chart/Targets"))));
+    }
+}
+
 void TestBatch::reproducibleWithSourceDateEpoch_data()
 {
     QTest::addColumn<QString>("reference");
@@ -647,11 +801,11 @@ void TestBatch::reproducibleWithSourceDateEpoch()
                           240000, epoch);
     };
     const RunResult first = save(QStringLiteral("a"));
-    QVERIFY2(first.exitCode == 0, qPrintable(describe(first)));
+    QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
     // Past a whole second, so a clock would show.
     QTest::qWait(1100);
     const RunResult second = save(QStringLiteral("b"));
-    QVERIFY2(second.exitCode == 0, qPrintable(describe(second)));
+    QVERIFY2(second.exitCode == savedExitCode(second), qPrintable(describe(second)));
 
     const QStringList files = writtenFiles(first.out);
     QVERIFY(files.size() >= 4);

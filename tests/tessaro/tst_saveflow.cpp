@@ -27,8 +27,13 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QCheckBox>
+#include <QProgressDialog>
+#include <QTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <tiffio.h>
@@ -44,6 +49,13 @@ const QString kSaveTitle = QStringLiteral("Save target");
 const QString kDpiText = QStringLiteral("Please enter a valid dpi value between 1 and 5000.");
 const QString kOverwriteText = QStringLiteral("The selected target name already exists. Do you want to overwrite?");
 const QString kSuccessText = QStringLiteral("Quorvane target successfully saved.\n");
+
+// The success box: the fixed first line, then where the target is.
+QString successText(const QString &targetsFolder, const QString &name)
+{
+    return kSuccessText + QStringLiteral("\nFolder: ") + QDir::toNativeSeparators(targetsFolder) +
+           QStringLiteral("\nArchive: ") + QDir::toNativeSeparators(targetsFolder + "/" + name + ".zip");
+}
 const QDateTime kNow(QDate(2024, 2, 29), QTime(14, 5, 9));
 
 using archivetest::Entry;
@@ -104,6 +116,16 @@ private slots:
     void pdfSavesOneFileOfEveryPage();
     void sessionSaveReportsEveryError();
     void headlessWriterSavesASession();
+    void pageFilesOfATarget_data();
+    void pageFilesOfATarget();
+    void overwriteRemovesStalePages();
+    void validationErrorsAskFirst_data();
+    void validationErrorsAskFirst();
+    void progressNamesEveryStep();
+    void cancelLeavesEarlierTarget();
+    void progressDialogCancel();
+    void windowReopensSavedTarget();
+    void progressDialogKeepsTheFiles();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -153,7 +175,7 @@ void TestSaveFlow::pdfSavesOneFileOfEveryPage()
     QCOMPARE(int(QString::fromLatin1(pdf).count(pageObject)), 3);
     QCOMPARE(page->pageNumber, 2);
     QCOMPARE(script.messages.size(), 1);
-    QCOMPARE(script.messages[0].text, kSuccessText);
+    QCOMPARE(script.messages[0].text, successText(module(false) + "/Targets", "Sample"));
 }
 
 void TestSaveFlow::initTestCase()
@@ -368,7 +390,7 @@ void TestSaveFlow::savesEveryFile()
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].icon, QMessageBox::Information);
     QCOMPARE(script.messages[0].title, QStringLiteral("Tessaro"));
-    QCOMPARE(script.messages[0].text, kSuccessText);
+    QCOMPARE(script.messages[0].text, successText(module(doc) + "/Targets", name));
     QCOMPARE(script.messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(script.openedUrls, (QList<QUrl>{QUrl::fromLocalFile(module(doc) + "/Targets")}));
 }
@@ -475,7 +497,7 @@ void TestSaveFlow::overwriteQuestion()
     QCOMPARE(save(script, inputs()), TargetSaver::Saved);
     QCOMPARE(script.messages.size(), 2);
     QCOMPARE(script.messages[0].text, kOverwriteText);
-    QCOMPARE(script.messages[1].text, kSuccessText);
+    QCOMPARE(script.messages[1].text, successText(module(false) + "/Targets", "Sample"));
     QCOMPARE(filesBelow(module(false)), files);
     for (const QString &f : files)
         QVERIFY2(QFileInfo(module(false) + "/" + f).lastModified() > old, qPrintable(f));
@@ -628,7 +650,7 @@ void TestSaveFlow::headlessAnswers()
         QCOMPARE(save(yes, inputs()), TargetSaver::Saved);
         QVERIFY(!yes.openUrl(QUrl::fromLocalFile(appData())));
     }
-    QCOMPARE(QString::fromUtf8(out.data()), QStringLiteral("Tessaro: Quorvane target successfully saved.\n"));
+    QCOMPARE(QString::fromUtf8(out.data()), "Tessaro: " + successText(module(false) + "/Targets", "Sample") + "\n");
 
     out.buffer().clear();
     out.seek(0);
@@ -654,7 +676,8 @@ void TestSaveFlow::headlessAnswers()
     HeadlessUserInteraction yesAgain(true, &out);
     QCOMPARE(save(yesAgain, inputs()), TargetSaver::Saved);
     QCOMPARE(QString::fromUtf8(out.data()),
-             "Save target: " + kOverwriteText + " Yes\nTessaro: Quorvane target successfully saved.\n");
+             "Save target: " + kOverwriteText + " Yes\nTessaro: " +
+                 successText(module(false) + "/Targets", "Sample") + "\n");
     QVERIFY(QFileInfo(module(false) + "/Targets/Sample.zip").lastModified() > old);
 }
 
@@ -709,10 +732,15 @@ void TestSaveFlow::mainWindowSaves()
     window.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
     window.findChild<QRadioButton *>(QStringLiteral("radioButtonDOC"))->click();
     windowScript->messages.clear();
+    // The 20 dpi fixture target is below the instrument's minimum size: the save asks first.
+    QVERIFY(window.targetSession().counts().errors > 0);
+    windowScript->messageAnswers.push_back(QMessageBox::Yes);
     window.findChild<QToolButton *>(QStringLiteral("pushButtonSaveTarget"))->click();
-    QCOMPARE(windowScript->messages.size(), 1);
-    QCOMPARE(windowScript->messages[0].text, kSuccessText);
     const QString name = window.targetSettings().targetName;
+    QCOMPARE(windowScript->messages.size(), 2);
+    QVERIFY2(windowScript->messages[0].text.startsWith(QLatin1String("The target has validation errors:")),
+             qPrintable(windowScript->messages[0].text));
+    QCOMPARE(windowScript->messages[1].text, successText(appData() + "/DOC/Targets", name));
     QVERIFY(QFileInfo::exists(appData() + "/DOC/Targets/" + name + ".zip"));
     QVERIFY(QFileInfo::exists(appData() + "/DOC/Targets/" + name + "_P1.tiff"));
     QCOMPARE(windowScript->openedUrls, (QList<QUrl>{QUrl::fromLocalFile(appData() + "/DOC/Targets")}));
@@ -794,7 +822,7 @@ void TestSaveFlow::headlessWriterSavesASession()
     QVERIFY(result.pagePaths.value(0).endsWith(QLatin1String("_P1.eps")));
     QCOMPARE(session.settings().resolution, 20);
     QCOMPARE(session.settings().comment, request.comment);
-    QCOMPARE(out.data(), QByteArray("Tessaro: Quorvane target successfully saved.\n"));
+    QCOMPARE(QString::fromUtf8(out.data()), "Tessaro: " + successText(module(false) + "/Targets", "cmyk") + "\n");
 
     // The same target again: the overwrite question is answered No and nothing is saved.
     out.buffer().clear();
@@ -802,6 +830,331 @@ void TestSaveFlow::headlessWriterSavesASession()
     const TargetSaveResult again = session.save(request, writer);
     QCOMPARE(again.status, TargetSaveResult::Declined);
     QVERIFY2(out.data().contains("Do you want to overwrite? No"), out.data().constData());
+}
+
+void TestSaveFlow::pageFilesOfATarget_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("page");
+    QTest::newRow("tiff") << "Sample_P4.tiff" << true;
+    QTest::newRow("eps") << "Sample_P12.eps" << true;
+    QTest::newRow("pdf") << "Sample.pdf" << true;
+    QTest::newRow("leading zero") << "Sample_P04.tiff" << false;
+    QTest::newRow("page 0") << "Sample_P0.tiff" << false;
+    QTest::newRow("no number") << "Sample_P.tiff" << false;
+    QTest::newRow("letters") << "Sample_Px.tiff" << false;
+    QTest::newRow("other ending") << "Sample_P4.tif" << false;
+    QTest::newRow("longer name") << "Sample2_P4.tiff" << false;
+    QTest::newRow("other target") << "Other_P4.tiff" << false;
+    QTest::newRow("case") << "sample_P4.tiff" << false;
+    QTest::newRow("archive") << "Sample.zip" << false;
+    QTest::newRow("definition") << "Sample.xml" << false;
+}
+
+void TestSaveFlow::pageFilesOfATarget()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, page);
+    QCOMPARE(TargetSaver::isPageFileOf(file, QStringLiteral("Sample")), page);
+}
+
+// 6 pages as TIFF, then 3 pages as DCS, then PDF under the same name: each overwrite leaves
+// only the page files it wrote, and every other file of the folder as it was.
+void TestSaveFlow::overwriteRemovesStalePages()
+{
+    prepare(QStringLiteral("cmyk.ref"), 1, 1);
+    QCOMPARE(settings->numberOfPages, 6);
+    QCOMPARE(save(script, inputs()), TargetSaver::Saved);
+    const QString targets = module(false) + QStringLiteral("/Targets/");
+    const QStringList others{"Other_P5.tiff", "Sample2_P4.tiff", "Sample_P04.tiff", "Sample_P4.txt", "notes.txt"};
+    for (const QString &name : others) {
+        QFile f(targets + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+    }
+
+    prepare(QStringLiteral("cmyk.ref"), 2, 1);
+    QCOMPARE(settings->numberOfPages, 3);
+    script = ScriptedUserInteraction();
+    script.messageAnswers.push_back(QMessageBox::Yes);
+    QCOMPARE(save(script, inputs(false, true)), TargetSaver::Saved);
+    QStringList expected = others + QStringList{"Sample.xml", "Sample.zip", "Sample_P1.eps", "Sample_P2.eps", "Sample_P3.eps"};
+    expected.sort();
+    QStringList found = QDir(targets).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, expected);
+    QVERIFY(QDir(targets).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    script = ScriptedUserInteraction();
+    script.messageAnswers.push_back(QMessageBox::Yes);
+    TargetSaveInputs pdf = inputs();
+    pdf.pdf = true;
+    QCOMPARE(save(script, pdf), TargetSaver::Saved);
+    expected = others + QStringList{"Sample.pdf", "Sample.xml", "Sample.zip"};
+    expected.sort();
+    found = QDir(targets).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, expected);
+    for (const QString &name : others)
+        QCOMPARE(contents(targets + name), name.toUtf8());
+
+    // Declining an overwrite removes nothing.
+    prepare(QStringLiteral("cmyk.ref"), 1, 1);
+    script = ScriptedUserInteraction();
+    script.messageAnswers.push_back(QMessageBox::No);
+    QCOMPARE(save(script, inputs()), TargetSaver::Declined);
+    found = QDir(targets).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
+void TestSaveFlow::validationErrorsAskFirst_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("Yes saves") << true << int(QMessageBox::Yes) << int(TargetSaver::Saved) << 2;
+    QTest::newRow("No cancels") << true << int(QMessageBox::No) << int(TargetSaver::Cancelled) << 1;
+    QTest::newRow("closed cancels") << true << int(QMessageBox::NoButton) << int(TargetSaver::Cancelled) << 1;
+    QTest::newRow("not asked") << false << int(QMessageBox::No) << int(TargetSaver::Saved) << 1;
+}
+
+void TestSaveFlow::validationErrorsAskFirst()
+{
+    QFETCH(bool, confirm);
+    QFETCH(int, answer);
+    QFETCH(int, result);
+    QFETCH(int, boxes);
+    prepare(QStringLiteral("cmyk.ref"), 3, 2);
+    script.messageAnswers.push_back(answer);
+    TargetSaveInputs in = inputs();
+    in.confirmErrors = confirm;
+    TargetSaver saver(*settings, reference.get(), page.get(), *environment, script);
+    saver.setValidationErrors({QStringLiteral("Border: minimum left border 60mm")});
+    QCOMPARE(int(saver.save(in)), result);
+    QCOMPARE(script.messages.size(), boxes);
+    if (confirm) {
+        QCOMPARE(script.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(script.messages[0].title, kSaveTitle);
+        QCOMPARE(script.messages[0].text, QStringLiteral("The target has validation errors:\n\n"
+                                                         "Border: minimum left border 60mm\n\n"
+                                                         "Do you want to save it anyway?"));
+        QCOMPARE(script.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(script.messages[0].defaultButton, QMessageBox::No);
+    }
+    const bool saved = result == TargetSaver::Saved;
+    QCOMPARE(QFileInfo::exists(module(false) + "/Targets/Sample.zip"), saved);
+    QCOMPARE(QFileInfo::exists(module(false) + "/Targets/Sample_P1.tiff"), saved);
+    if (!saved)
+        QVERIFY(settings->comment.isEmpty()); // nothing taken over
+}
+
+// The progress names every page and the files after them, counted against one total.
+void TestSaveFlow::progressNamesEveryStep()
+{
+    prepare(QStringLiteral("cmyk.ref"), 2, 1);
+    QCOMPARE(save(script, inputs(false, true)), TargetSaver::Saved);
+    QCOMPARE(script.progressTitles, QStringList{kSaveTitle});
+    QCOMPARE(script.progressSteps, (QStringList{"1/7: Writing page 1 of 3: Sample_P1.eps",
+                                                "2/7: Writing page 2 of 3: Sample_P2.eps",
+                                                "3/7: Writing page 3 of 3: Sample_P3.eps",
+                                                "4/7: Writing the reference file Sample.ref",
+                                                "5/7: Writing the preview bitmap Sample.bmp",
+                                                "6/7: Writing the target definition Sample.xml",
+                                                "7/7: Writing the archive Sample.zip"}));
+}
+
+// Cancelled at any page: no file of the target changes, no staging folder stays, and a
+// first save leaves no file at all.
+void TestSaveFlow::cancelLeavesEarlierTarget()
+{
+    prepare(QStringLiteral("cmyk.ref"), 1, 1);
+    script.cancelAtStep = 0;
+    QCOMPARE(save(script, inputs()), TargetSaver::Cancelled);
+    QVERIFY(script.messages.isEmpty());
+    QCOMPARE(busy, (QList<bool>{true, false}));
+    QStringList leftovers;
+    for (const QString &f : filesBelow(module(false)))
+        if (!f.endsWith(QLatin1Char('/')))
+            leftovers << f;
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+
+    script = ScriptedUserInteraction();
+    QCOMPARE(save(script, inputs()), TargetSaver::Saved);
+    const QStringList files = filesBelow(module(false));
+    QMap<QString, QByteArray> before;
+    for (const QString &f : files)
+        before[f] = contents(module(false) + "/" + f);
+
+    for (int step : {1, 2}) { // a later page; the last page
+        prepare(QStringLiteral("cmyk.ref"), 2, 1);
+        script = ScriptedUserInteraction();
+        script.messageAnswers.push_back(QMessageBox::Yes);
+        script.cancelAtStep = step;
+        settings->comment = QStringLiteral("before");
+        QCOMPARE(save(script, inputs(false, true)), TargetSaver::Cancelled);
+        QCOMPARE(settings->comment, QStringLiteral("before")); // the cancelled save took over nothing
+        QCOMPARE(script.messages.size(), 1); // the overwrite question only
+        QCOMPARE(filesBelow(module(false)), files);
+        for (const QString &f : files)
+            QVERIFY2(contents(module(false) + "/" + f) == before[f], qPrintable(f));
+    }
+}
+
+// The toolkit's progress dialog: shown during the save, its Cancel stops it cleanly.
+void TestSaveFlow::progressDialogCancel()
+{
+    class DialogProgressScript : public ScriptedUserInteraction
+    {
+    public:
+        std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
+        {
+            return QtUserInteraction().progress(parent, title, steps);
+        }
+    };
+    prepare(QStringLiteral("cmyk.ref"), 1, 1);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    DialogProgressScript ui;
+    QString label;
+    int value = -1;
+    // Clicked while the first page is announced: the dialog is up and shows it.
+    QTimer::singleShot(0, &window, [&] {
+        auto *dialog = window.findChild<QProgressDialog *>();
+        QVERIFY(dialog);
+        label = dialog->labelText();
+        value = dialog->value();
+        auto *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+    });
+    TargetSaver saver(*settings, reference.get(), page.get(), *environment, ui, &window);
+    QCOMPARE(saver.save(inputs()), TargetSaver::Cancelled);
+    QCOMPARE(label, QStringLiteral("Writing page 1 of 6: Sample_P1.tiff"));
+    QCOMPARE(value, 0);
+    QVERIFY(!window.findChild<QProgressDialog *>());
+    for (const QString &f : filesBelow(module(false)))
+        QVERIFY2(f.endsWith(QLatin1Char('/')), qPrintable(f));
+}
+
+// The window paints between the pages while the progress dialog is up: the page files are
+// the same as those of a save without it.
+void TestSaveFlow::progressDialogKeepsTheFiles()
+{
+    class DialogProgressScript : public ScriptedUserInteraction
+    {
+    public:
+        std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
+        {
+            return QtUserInteraction().progress(parent, title, steps);
+        }
+    };
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    prepare(QStringLiteral("cmyk.ref"), 2, 1);
+    QWidget window;
+    window.resize(700, 500);
+    page->setParent(&window);
+    page->show();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DialogProgressScript ui;
+    TargetSaver withDialog(*settings, reference.get(), page.get(), *environment, ui, &window);
+    QCOMPARE(withDialog.save(inputs(false, true)), TargetSaver::Saved);
+    QMap<QString, QByteArray> first;
+    for (const QString &path : withDialog.pagePaths())
+        first[path] = contents(path);
+    QCOMPARE(first.size(), 3);
+
+    script.messageAnswers.push_back(QMessageBox::Yes);
+    TargetSaver quiet(*settings, reference.get(), page.get(), *environment, script);
+    QCOMPARE(quiet.save(inputs(false, true)), TargetSaver::Saved);
+    page->setParent(nullptr);
+    qunsetenv("SOURCE_DATE_EPOCH");
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        QVERIFY2(contents(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+// Browse offers the definition Save writes; choosing it restores the target in the window,
+// and saving it again gives the same files.
+void TestSaveFlow::windowReopensSavedTarget()
+{
+    ScriptedUserInteraction *windowScript = nullptr;
+    const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
+    Tessaro &window = *owned;
+    const QString ref = mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref"));
+    windowScript->dialogHandlers.push_back([](QDialog &dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    windowScript->openAnswers.push_back(ref);
+    window.selectReferenceFile();
+    QVERIFY(window.currentReference());
+    QVERIFY2(windowScript->openRequests.value(0).filter.contains(QLatin1String("Target definition (*.xml)")),
+             qPrintable(windowScript->openRequests.value(0).filter));
+    window.findChild<QRadioButton *>(QStringLiteral("radioButtonAdvanced"))->click();
+    windowScript->messageAnswers.push_back(QMessageBox::Yes); // leave nothing unanswered
+    window.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->click();
+    window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->click();
+    window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->click();
+    QVERIFY(window.targetSettings().invertHorizontal && window.targetSettings().invertVertical);
+    QVERIFY(!window.targetSettings().rowByRow);
+    auto *version = window.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"));
+    version->setText(QStringLiteral("7.1"));
+    emit version->textEdited(version->text());
+    window.findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->setPlainText(QStringLiteral("Proof & <press>"));
+    window.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
+    window.findChild<QRadioButton *>(QStringLiteral("radioButtonDOC"))->click();
+    QVERIFY(!window.isEasyMode());
+    // Saves, answering Yes to the question about validation errors; true on the success box.
+    auto saveAnswering = [&](Tessaro &w) {
+        windowScript->messages.clear();
+        windowScript->messageAnswers.clear();
+        if (w.targetSession().counts().errors > 0)
+            windowScript->messageAnswers.push_back(QMessageBox::Yes);
+        w.findChild<QToolButton *>(QStringLiteral("pushButtonSaveTarget"))->click();
+        return windowScript->messages.value(windowScript->messages.size() - 1).title == QLatin1String("Tessaro");
+    };
+    QVERIFY(saveAnswering(window));
+    const QString name = window.targetSettings().targetName;
+    const QString definition = appData() + "/DOC/Targets/" + name + ".xml";
+    QVERIFY(QFileInfo::exists(definition));
+
+    // Another start of the window: Easy mode, row by row; the definition brings the target back.
+    const std::unique_ptr<Tessaro> second = mainwindowtest::scriptedWindow(*environment, windowScript);
+    Tessaro &again = *second;
+    windowScript->openAnswers.push_back(definition);
+    again.selectReferenceFile();
+    QVERIFY(again.currentReference());
+    QVERIFY(!again.isEasyMode());
+    QVERIFY(again.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->isChecked());
+    QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->isChecked());
+    QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->isChecked());
+    QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"))->text(), QStringLiteral("7.1"));
+    QCOMPARE(again.findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->toPlainText(), QStringLiteral("Proof & <press>"));
+    QCOMPARE(again.targetSettings().targetName, name);
+    again.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
+    again.findChild<QRadioButton *>(QStringLiteral("radioButtonChart"))->click();
+    QVERIFY(saveAnswering(again));
+
+    // The same files in the other module folder; the archive holds the same entries.
+    const QStringList files = filesBelow(module(true));
+    QCOMPARE(filesBelow(module(false)), files);
+    for (const QString &f : files) {
+        if (f.endsWith(QLatin1String(".zip"))) {
+            QList<Entry> a, b;
+            QVERIFY(readArchive(module(true) + "/" + f, a));
+            QVERIFY(readArchive(module(false) + "/" + f, b));
+            QCOMPARE(a.size(), b.size());
+            for (int i = 0; i < a.size(); ++i) {
+                QCOMPARE(a[i].name, b[i].name);
+                QVERIFY2(a[i].data == b[i].data, qPrintable(a[i].name));
+            }
+        } else if (!f.endsWith(QLatin1Char('/'))) {
+            QVERIFY2(contents(module(true) + "/" + f) == contents(module(false) + "/" + f), qPrintable(f));
+        }
+    }
 }
 
 QTEST_MAIN(TestSaveFlow)
