@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -246,7 +248,10 @@ Target MakeTarget(const std::string& tessaro, const fs::path& work, const Option
     if (o.readVertically)
         command += " --read-vertically";
     command += " > \"" + log.string() + "\" 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    // The small 4x3 grid lies below the instrument's minimum target size: Tessaro saves
+    // it and exits 3 ("saved with validation errors"), which is as good as 0 here.
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
         t.error = "Tessaro failed: " + Read(log);
         return t;
     }

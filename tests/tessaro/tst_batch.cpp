@@ -547,7 +547,7 @@ void TestBatch::findingsFollowTheLayout()
                                     QStringLiteral("36"), QStringLiteral("--out"), dir.path()});
     // Validation findings do not stop a save; errors give an exit status of their own.
     QVERIFY2(r.exitCode == 3, qPrintable(describe(r)));
-    QVERIFY2(r.err.contains(QLatin1String("The target was saved with 2 validation error(s):\n"
+    QVERIFY2(r.err.contains(QLatin1String("The target was saved with 1 validation error(s):\n"
                                           "  Page Size: The maximum page size for Tintora Vestra is 297x210 mm\n")),
              qPrintable(describe(r)));
     QVERIFY2(r.out.contains(QLatin1String("Paper: 400x300 mm (400x300)")), qPrintable(r.out));

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QProgressDialog>
 #include <QTextEdit>
 #include <QPushButton>
@@ -731,8 +732,12 @@ void TestSaveFlow::mainWindowSaves()
     QVERIFY(window.currentReference());
     window.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
     window.findChild<QRadioButton *>(QStringLiteral("radioButtonDOC"))->click();
+    // A 250 mm left border leaves room for a target below the instrument's minimum size:
+    // a validation error, so the save asks first.
+    window.findChild<QRadioButton *>(QStringLiteral("radioButtonAdvanced"))->click();
+    window.findChild<QLineEdit *>(QStringLiteral("lineEditBorderLeft"))->setText(QStringLiteral("250"));
+    window.findChild<QToolButton *>(QStringLiteral("pushButtonSetPaperSize"))->click();
     windowScript->messages.clear();
-    // The 20 dpi fixture target is below the instrument's minimum size: the save asks first.
     QVERIFY(window.targetSession().counts().errors > 0);
     windowScript->messageAnswers.push_back(QMessageBox::Yes);
     window.findChild<QToolButton *>(QStringLiteral("pushButtonSaveTarget"))->click();
@@ -1095,6 +1100,10 @@ void TestSaveFlow::windowReopensSavedTarget()
              qPrintable(windowScript->openRequests.value(0).filter));
     window.findChild<QRadioButton *>(QStringLiteral("radioButtonAdvanced"))->click();
     windowScript->messageAnswers.push_back(QMessageBox::Yes); // leave nothing unanswered
+    // TintoraDesk has no minimum target size: the six sets stay one strip, with no empty
+    // cells a column order would have to fill.
+    auto *instrument = window.findChild<QComboBox *>(QStringLiteral("comboBoxDeviceSelection"));
+    instrument->setCurrentIndex(instrument->findText(QStringLiteral("TintoraDesk")));
     window.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->click();
     window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->click();
     window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->click();
