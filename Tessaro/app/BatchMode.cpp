@@ -10,6 +10,7 @@
 #include "TargetLimits.h"
 #include "TargetSession.h"
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -448,7 +449,8 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
     if (o.paperWidth > 0) {
         // As "New Paper" adds it; a paper already in the list is simply chosen below.
         PaperCatalogue::addPaper(
-            settings, PaperSize(*o.paperName, o.paperWidth * 1000, o.paperHeight * 1000, 0.0, 0.0, 0.0, 0.0, false));
+            settings, PaperSize(*o.paperName, static_cast<int>(Units::MicrometresFromMillimetres(o.paperWidth)),
+                                static_cast<int>(Units::MicrometresFromMillimetres(o.paperHeight)), 0.0, 0.0, 0.0, 0.0, false));
         papers.fillCombo();
         m_session.refresh();
     }
@@ -458,8 +460,8 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
     for (int i = 0; i < settings.papers.size() && i < texts.size() && index < 0; ++i) {
         const PaperSize &paper = settings.papers[i];
         if (o.paperWidth > 0) {
-            if (paper.name == *o.paperName && paper.width == o.paperWidth * 1000 &&
-                paper.height == o.paperHeight * 1000)
+            if (paper.name == *o.paperName && paper.width == Units::MicrometresFromMillimetres(o.paperWidth) &&
+                paper.height == Units::MicrometresFromMillimetres(o.paperHeight))
                 index = i;
         } else if (paper.name.compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0 ||
                    texts[i].compare(o.paperName->trimmed(), Qt::CaseInsensitive) == 0) {
@@ -686,8 +688,8 @@ void BatchDriver::printTarget(const BatchOptions &o)
                        m_session.isEasyMode() ? QStringLiteral("Easy") : QStringLiteral("Advanced")));
     m_io.line(tr("Instrument: %1").arg(InstrumentCatalogue::comboText(m_session.instrument())));
     m_io.line(tr("Paper: %1, borders %2/%3/%4/%5 mm (left/top/right/bottom)")
-                  .arg(paper, millimetres(s.borderLeft / 1000.0), millimetres(s.borderTop / 1000.0),
-                       millimetres(s.borderRight / 1000.0), millimetres(s.borderBottom / 1000.0)));
+                  .arg(paper, millimetres(Units::MillimetresFromMicrometres(s.borderLeft)), millimetres(Units::MillimetresFromMicrometres(s.borderTop)),
+                       millimetres(Units::MillimetresFromMicrometres(s.borderRight)), millimetres(Units::MillimetresFromMicrometres(s.borderBottom))));
     m_io.line(tr("Patches: %1 per page, size %2 mm, separator %3 mm, %4 page(s)")
                   .arg(m_session.patchCountText(), m_session.patchSizeText(), m_session.separatorText())
                   .arg(s.numberOfPages));

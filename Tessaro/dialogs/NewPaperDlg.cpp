@@ -4,6 +4,7 @@
 #include "PaperCatalogue.h"
 #include "TargetLimits.h"
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,11 +101,12 @@ void NewPaperDlg::ok()
     labelProblem->setText(why);
     if (!why.isEmpty())
         return;
-    const PaperSize paper(name, width * 1000, height * 1000,
-                          editPaperBorderTop->value() * 1000.0,
-                          editPaperBorderBottom->value() * 1000.0,
-                          editPaperBorderLeft->value() * 1000.0,
-                          editPaperBorderRight->value() * 1000.0, false);
+    const PaperSize paper(name, static_cast<int>(Units::MicrometresFromMillimetres(width)),
+                          static_cast<int>(Units::MicrometresFromMillimetres(height)),
+                          Units::MicrometresFromMillimetres(editPaperBorderTop->value()),
+                          Units::MicrometresFromMillimetres(editPaperBorderBottom->value()),
+                          Units::MicrometresFromMillimetres(editPaperBorderLeft->value()),
+                          Units::MicrometresFromMillimetres(editPaperBorderRight->value()), false);
     if (!PaperCatalogue::addPaper(*settings, paper)) {
         labelProblem->setText(tr("This paper is in the list already."));
         return;

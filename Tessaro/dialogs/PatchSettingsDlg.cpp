@@ -3,6 +3,7 @@
 
 #include "TargetLimits.h"
 #include "TargetSettings.h"
+#include "Units.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -28,22 +29,22 @@ PatchSettingsDlg::PatchSettingsDlg(TargetSettings *settings, QWidget *parent)
     const double width = settings->patchSizeX;
     const double height = settings->patchSizeY;
     horizontalSliderWidth->setRange(1, kSliderMax);
-    editPatchWidth->setRange(TargetLimits::kMinPatchMillimetres, settings->targetSize.width() / 1000);
+    editPatchWidth->setRange(TargetLimits::kMinPatchMillimetres, Units::MillimetresFromMicrometres(settings->targetSize.width()));
     horizontalSliderHeight->setRange(1, kSliderMax);
-    editPatchHeight->setRange(TargetLimits::kMinPatchMillimetres, settings->targetSize.height() / 1000);
+    editPatchHeight->setRange(TargetLimits::kMinPatchMillimetres, Units::MillimetresFromMicrometres(settings->targetSize.height()));
     horizontalSliderColumnSeparator->setRange(0, truncToInt(width));
-    editPatchColumnSeparator->setRange(0, std::min(width / 1000, kSeparatorSpinMax));
+    editPatchColumnSeparator->setRange(0, std::min(Units::MillimetresFromMicrometres(width), kSeparatorSpinMax));
     horizontalSliderRowSeparator->setRange(0, truncToInt(height));
-    editPatchRowSeparator->setRange(0, std::min(height / 1000, kSeparatorSpinMax));
+    editPatchRowSeparator->setRange(0, std::min(Units::MillimetresFromMicrometres(height), kSeparatorSpinMax));
 
     horizontalSliderWidth->setValue(truncToInt(width));
-    editPatchWidth->setValue(width / 1000);
+    editPatchWidth->setValue(Units::MillimetresFromMicrometres(width));
     horizontalSliderHeight->setValue(truncToInt(height));
-    editPatchHeight->setValue(height / 1000);
+    editPatchHeight->setValue(Units::MillimetresFromMicrometres(height));
     horizontalSliderColumnSeparator->setValue(truncToInt(settings->patchMarginX));
-    editPatchColumnSeparator->setValue(std::min(settings->patchMarginX / 1000, kSeparatorSpinMax));
+    editPatchColumnSeparator->setValue(std::min(Units::MillimetresFromMicrometres(settings->patchMarginX), kSeparatorSpinMax));
     horizontalSliderRowSeparator->setValue(truncToInt(settings->patchMarginY));
-    editPatchRowSeparator->setValue(std::min(settings->patchMarginY / 1000, kSeparatorSpinMax));
+    editPatchRowSeparator->setValue(std::min(Units::MillimetresFromMicrometres(settings->patchMarginY), kSeparatorSpinMax));
 
     connect(horizontalSliderWidth, &QSlider::valueChanged, this, &PatchSettingsDlg::xWidthChanged);
     connect(horizontalSliderHeight, &QSlider::valueChanged, this, &PatchSettingsDlg::yHeightChanged);
@@ -136,8 +137,8 @@ void PatchSettingsDlg::xWidthChanged(int w)
     if (!syncing)
         return;
     syncing = false;
-    editPatchWidth->setValue(w / 1000.0);
-    limitSeparator(horizontalSliderColumnSeparator, editPatchColumnSeparator, w, w / 1000.0);
+    editPatchWidth->setValue(Units::MillimetresFromMicrometres(w));
+    limitSeparator(horizontalSliderColumnSeparator, editPatchColumnSeparator, w, Units::MillimetresFromMicrometres(w));
     syncing = true;
 }
 
@@ -146,8 +147,8 @@ void PatchSettingsDlg::yHeightChanged(int h)
     if (!syncing)
         return;
     syncing = false;
-    editPatchHeight->setValue(h / 1000.0);
-    limitSeparator(horizontalSliderRowSeparator, editPatchRowSeparator, h, h / 1000.0);
+    editPatchHeight->setValue(Units::MillimetresFromMicrometres(h));
+    limitSeparator(horizontalSliderRowSeparator, editPatchRowSeparator, h, Units::MillimetresFromMicrometres(h));
     syncing = true;
 }
 
@@ -181,7 +182,7 @@ void PatchSettingsDlg::marginWidthChanged(int m)
     if (!syncing)
         return;
     syncing = false;
-    editPatchColumnSeparator->setValue(m / 1000.0);
+    editPatchColumnSeparator->setValue(Units::MillimetresFromMicrometres(m));
     syncing = true;
 }
 
@@ -190,7 +191,7 @@ void PatchSettingsDlg::marginHeightChanged(int m)
     if (!syncing)
         return;
     syncing = false;
-    editPatchRowSeparator->setValue(m / 1000.0);
+    editPatchRowSeparator->setValue(Units::MillimetresFromMicrometres(m));
     syncing = true;
 }
 

@@ -175,7 +175,7 @@ std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page)
 RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &s)
 {
     auto pixels = [&s](double um, PixelLength &out) {
-        const double p = std::trunc(um) / 1000.0 / 25.4 * s.resolution;
+        const double p = Units::PixelsFromMicrometres(std::trunc(um), s.resolution);
         out.whole = static_cast<int>(p);
         out.fraction = p - out.whole;
         return out.whole;

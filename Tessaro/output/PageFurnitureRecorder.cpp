@@ -2,6 +2,8 @@
 // device pixels, with the painter's transform already applied.
 #include "PageFurnitureRecorder.h"
 
+#include "Units.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -207,9 +209,9 @@ int PageFurnitureRecorder::metric(PaintDeviceMetric metric) const
     case PdmHeight:
         return m_size.height();
     case PdmWidthMM:
-        return qRound(m_size.width() * 25.4 / kLogicalDpi);
+        return qRound(m_size.width() * Units::kMillimetresPerInch / kLogicalDpi);
     case PdmHeightMM:
-        return qRound(m_size.height() * 25.4 / kLogicalDpi);
+        return qRound(m_size.height() * Units::kMillimetresPerInch / kLogicalDpi);
     case PdmNumColors:
         return 0;
     case PdmDepth:

@@ -7,6 +7,7 @@
 #include "InstrumentCatalogue.h"
 #include "TargetLimits.h"
 #include "TargetPage.h"
+#include "Units.h"
 #include "UserInteraction.h"
 
 #include <QCheckBox>
@@ -148,7 +149,7 @@ void Tessaro::setBorderEdits(double left, double top, double right, double botto
         {ui.lineEditBorderRight, right}, {ui.lineEditBorderBottom, bottom}};
     for (const auto &[edit, value] : edits) {
         const QSignalBlocker blocker(edit);
-        edit->setText(QString::number(value / 1000.0, 'g', 6));
+        edit->setText(QString::number(Units::MillimetresFromMicrometres(value), 'g', 6));
     }
 }
 
