@@ -1,6 +1,7 @@
 // Patch count dialog: wished columns and rows, and "Optimize tile position".
 #include "PatchCountXYDlg.h"
 
+#include "PreviewButtons.h"
 #include "TargetLimits.h"
 #include "TargetSettings.h"
 
@@ -85,16 +86,10 @@ void PatchCountXYDlg::buildForm(int maxColumns, int maxRows)
 
     chkOptimizeTilePosition = new QCheckBox(tr("Optimize tile position"), this);
     chkOptimizeTilePosition->setObjectName(QStringLiteral("chkOptimizeTilePosition"));
-    pushButtonPreview = new QPushButton(tr("Preview"), this);
-    pushButtonPreview->setObjectName(QStringLiteral("pushButtonPreview"));
-    pushButtonPreview->setAutoDefault(false);
-    pushButtonOK = new QPushButton(tr("OK"), this);
-    pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
-    pushButtonOK->setMaximumWidth(76);
-    pushButtonOK->setDefault(true);
-    pushButtonCancel = new QPushButton(tr("Cancel"), this);
-    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
-    pushButtonCancel->setMaximumWidth(76);
+    const PreviewButtons row = PreviewButtons::make(this, 76);
+    pushButtonPreview = row.preview;
+    pushButtonOK = row.ok;
+    pushButtonCancel = row.cancel;
 
     auto *grid = new QGridLayout;
     grid->addWidget(labelX, 0, 0);
@@ -107,9 +102,7 @@ void PatchCountXYDlg::buildForm(int maxColumns, int maxRows)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkOptimizeTilePosition);
     buttons->addStretch();
-    buttons->addWidget(pushButtonPreview);
-    buttons->addWidget(pushButtonOK);
-    buttons->addWidget(pushButtonCancel);
+    row.addTo(buttons);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

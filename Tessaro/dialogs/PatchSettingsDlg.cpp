@@ -1,6 +1,7 @@
 // Patch settings dialog: base patch width and height, column and row separators.
 #include "PatchSettingsDlg.h"
 
+#include "PreviewButtons.h"
 #include "TargetLimits.h"
 #include "TargetSettings.h"
 #include "Units.h"
@@ -97,22 +98,14 @@ void PatchSettingsDlg::buildForm()
     addRow(3, tr("Row separator:"), "horizontalSliderRowSeparator", "editPatchRowSeparator",
            horizontalSliderRowSeparator, editPatchRowSeparator);
 
-    pushButtonPreview = new QPushButton(tr("Preview"), this);
-    pushButtonPreview->setObjectName(QStringLiteral("pushButtonPreview"));
-    pushButtonPreview->setAutoDefault(false);
-    pushButtonOK = new QPushButton(tr("OK"), this);
-    pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
-    pushButtonOK->setMaximumWidth(67);
-    pushButtonOK->setDefault(true);
-    pushButtonCancel = new QPushButton(tr("Cancel"), this);
-    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
-    pushButtonCancel->setMaximumWidth(67);
+    const PreviewButtons row = PreviewButtons::make(this, 67);
+    pushButtonPreview = row.preview;
+    pushButtonOK = row.ok;
+    pushButtonCancel = row.cancel;
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(pushButtonPreview);
-    buttons->addWidget(pushButtonOK);
-    buttons->addWidget(pushButtonCancel);
+    row.addTo(buttons);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
