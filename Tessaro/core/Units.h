@@ -31,6 +31,8 @@ constexpr double PagePixelsFromMicrometres(double um, double dpi)
 
 // Pixels of one millimetre at `dpi`.
 constexpr double PixelsPerMillimetre(double dpi) { return dpi * kInchesPerMillimetre; }
+// Pixels of a quarter millimetre (the target frame) at `dpi`.
+constexpr double PixelsPerQuarterMillimetre(double dpi) { return dpi * 0.00984251968503937; }
 
 // PostScript points of `mm`: mm × 720 / 254.
 constexpr double PointsFromMillimetres(double mm) { return mm * 720.0 / 254.0; }

@@ -49,6 +49,57 @@ struct Accumulator
     }
 };
 
+// The pixel length of `um` at `dpi`: the whole pixels and the fraction left over.
+PixelLength LengthOf(double um, double dpi)
+{
+    const double p = Units::PixelsFromMicrometres(std::trunc(um), dpi);
+    PixelLength length;
+    length.whole = static_cast<int>(p);
+    length.fraction = p - length.whole;
+    return length;
+}
+
+// The patch grid of a page on the raster: origin, patch sizes and gaps with the fractions
+// the accumulators carry, the frame thickness and the area the rows and columns fill.
+struct PageGeometry
+{
+    int ox = 0, oy = 0;            // patch-area origin, pixels
+    PixelLength sizeX, gapX, sizeY, gapY;
+    int frame = 1;                 // frame thickness, pixels
+    int areaWidth = 0, areaHeight = 0;
+};
+
+PageGeometry GeometryOf(const TargetSettings &s)
+{
+    PageGeometry g;
+    const QPoint origin = s.patchAreaOrigin();
+    g.ox = LengthOf(origin.x(), s.resolution).whole;
+    g.oy = LengthOf(origin.y(), s.resolution).whole;
+    if (s.startingLinesTintoraDesk)
+        g.ox += static_cast<int>(Units::PixelsPerMillimetre(s.resolution));
+    g.sizeX = LengthOf(s.patchSizeX, s.resolution);
+    g.gapX = LengthOf(s.patchMarginX, s.resolution);
+    g.sizeY = LengthOf(s.patchSizeY, s.resolution);
+    g.gapY = LengthOf(s.patchMarginY, s.resolution);
+    g.frame = std::max(1, static_cast<int>(Units::PixelsPerQuarterMillimetre(s.resolution)));
+
+    Accumulator cols, rows;
+    long long sumX = 0, sumY = 0;
+    for (int c = 0; c < s.patchesX; ++c) {
+        int sz = 0, gp = 0;
+        cols.step(g.sizeX, g.gapX, sz, gp);
+        sumX += sz + gp;
+    }
+    for (int r = 0; r < s.patchesY; ++r) {
+        int sz = 0, gp = 0;
+        rows.step(g.sizeY, g.gapY, sz, gp);
+        sumY += sz + gp;
+    }
+    g.areaWidth = static_cast<int>(static_cast<double>(sumX) - g.gapX.fraction);
+    g.areaHeight = static_cast<int>(static_cast<double>(sumY) - g.gapY.fraction);
+    return g;
+}
+
 // Device values of the painted colours met so far: a direct-mapped table on the 32-bit
 // source pixel. Samples a transform leaves alone (extra channels) start as 0.
 class ConversionCache
@@ -174,24 +225,13 @@ std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page)
 
 RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &s)
 {
-    auto pixels = [&s](double um, PixelLength &out) {
-        const double p = Units::PixelsFromMicrometres(std::trunc(um), s.resolution);
-        out.whole = static_cast<int>(p);
-        out.fraction = p - out.whole;
-        return out.whole;
-    };
+    const PageGeometry g = GeometryOf(s);
     RasterPatchLayout layout;
-    PixelLength origin, sizeX, gapX, sizeY, gapY;
-    const QPoint o = s.patchAreaOrigin();
-    layout.ox = pixels(o.x(), origin);
-    layout.oy = pixels(o.y(), origin);
-    if (s.startingLinesTintoraDesk)
-        layout.ox += static_cast<int>(s.resolution * 0.03937007874015748);
-    pixels(s.patchSizeX, sizeX);
-    pixels(s.patchMarginX, gapX);
-    pixels(s.patchSizeY, sizeY);
-    pixels(s.patchMarginY, gapY);
-    layout.frame = std::max(1, static_cast<int>(s.resolution * 0.00984251968503937));
+    layout.ox = g.ox;
+    layout.oy = g.oy;
+    layout.frame = g.frame;
+    layout.areaWidth = g.areaWidth;
+    layout.areaHeight = g.areaHeight;
 
     // Columns: each patch after half its own gap. Rows: the first gap band is half the
     // whole gap, then every row's patch rows and its full gap.
@@ -199,33 +239,23 @@ RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &s)
     int x = layout.ox;
     for (int c = 0; c < s.patchesX; ++c) {
         RasterSpan span;
-        cols.step(sizeX, gapX, span.size, span.gap);
+        cols.step(g.sizeX, g.gapX, span.size, span.gap);
         span.cell = x;
         span.start = x + span.gap / 2;
         x += span.size + span.gap;
         layout.columns.push_back(span);
     }
-    int y = layout.oy + gapY.whole / 2;
+    int y = layout.oy + g.gapY.whole / 2;
     for (int r = 0; r < s.patchesY; ++r) {
         RasterSpan span;
-        rows.step(sizeY, gapY, span.size, span.gap);
-        span.cell = y - (r == 0 ? gapY.whole / 2 : layout.rows.back().gap / 2);
+        rows.step(g.sizeY, g.gapY, span.size, span.gap);
+        span.cell = y - (r == 0 ? g.gapY.whole / 2 : layout.rows.back().gap / 2);
         span.start = y;
         y += span.size + span.gap;
         layout.rows.push_back(span);
     }
-    layout.areaWidth = static_cast<int>(static_cast<double>(x - layout.ox) - gapX.fraction);
-    layout.areaHeight = static_cast<int>(static_cast<double>(y - layout.oy - gapY.whole / 2) - gapY.fraction);
     return layout;
 }
-
-struct BaseImgWriter::PageGeometry
-{
-    int ox = 0, oy = 0;            // patch-area origin, pixels
-    PixelLength sizeX, gapX, sizeY, gapY;
-    int frame = 1;                 // frame thickness, pixels
-    int areaWidth = 0, areaHeight = 0;
-};
 
 BaseImgWriter::BaseImgWriter(TargetPage *page, bool sixteenBitSamples)
     : m_ownedSource(std::make_unique<TargetPageSource>(*page))
@@ -270,11 +300,10 @@ void BaseImgWriter::init(bool sixteenBitSamples)
 
 int BaseImgWriter::umToPixels(double um, double *fraction) const
 {
-    const double p = Units::PixelsFromMicrometres(std::trunc(um), m_source->settings().resolution);
-    const double whole = std::trunc(p);
+    const PixelLength length = LengthOf(um, m_source->settings().resolution);
     if (fraction)
-        *fraction = p - whole;
-    return static_cast<int>(whole);
+        *fraction = length.fraction;
+    return length.whole;
 }
 
 void BaseImgWriter::prepareBlackPixel(bool rgbOutput)
@@ -351,36 +380,6 @@ void BaseImgWriter::invertLine(uint8_t *line) const
     }
 }
 
-void BaseImgWriter::computeGeometry(PageGeometry &g) const
-{
-    const TargetSettings &s = m_source->settings();
-    const QPoint origin = s.patchAreaOrigin();
-    g.ox = umToPixels(origin.x());
-    g.oy = umToPixels(origin.y());
-    if (s.startingLinesTintoraDesk)
-        g.ox += static_cast<int>(Units::PixelsPerMillimetre(s.resolution));
-    g.sizeX.whole = umToPixels(s.patchSizeX, &g.sizeX.fraction);
-    g.gapX.whole = umToPixels(s.patchMarginX, &g.gapX.fraction);
-    g.sizeY.whole = umToPixels(s.patchSizeY, &g.sizeY.fraction);
-    g.gapY.whole = umToPixels(s.patchMarginY, &g.gapY.fraction);
-    g.frame = std::max(1, static_cast<int>(s.resolution * 0.00984251968503937));
-
-    Accumulator cols, rows;
-    long long sumX = 0, sumY = 0;
-    for (int c = 0; c < s.patchesX; ++c) {
-        int sz = 0, gp = 0;
-        cols.step(g.sizeX, g.gapX, sz, gp);
-        sumX += sz + gp;
-    }
-    for (int r = 0; r < s.patchesY; ++r) {
-        int sz = 0, gp = 0;
-        rows.step(g.sizeY, g.gapY, sz, gp);
-        sumY += sz + gp;
-    }
-    g.areaWidth = static_cast<int>(static_cast<double>(sumX) - g.gapX.fraction);
-    g.areaHeight = static_cast<int>(static_cast<double>(sumY) - g.gapY.fraction);
-}
-
 bool BaseImgWriter::rasterizePage(ScanlineOutput &output, int pageNumber)
 {
     if (!m_valid)
@@ -404,8 +403,7 @@ bool BaseImgWriter::rasterizePage(ScanlineOutput &output, int pageNumber)
         m_source->paintGraphics(painter, image.size(), pageNumber);
     }
 
-    PageGeometry g;
-    computeGeometry(g);
+    const PageGeometry g = GeometryOf(m_source->settings());
 
     const int pixelBytes = bytesPerPixel();
     const std::size_t bytes = static_cast<std::size_t>(pixelBytes);

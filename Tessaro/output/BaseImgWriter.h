@@ -143,9 +143,7 @@ protected:
     cmsHTRANSFORM pageTransform = nullptr;
 
 private:
-    struct PageGeometry;
     void init(bool sixteenBit);
-    void computeGeometry(PageGeometry &g) const;
     void invertLine(uint8_t *line) const;
 
     std::unique_ptr<RasterPageSource> m_ownedSource;
