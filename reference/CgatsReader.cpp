@@ -108,6 +108,31 @@ std::string_view FirstWord(std::string_view line)
     return line.substr(b, e - b);
 }
 
+// Where the lines of a CGATS text stand, followed line by line: in the header, on a
+// "BEGIN_DATA" or "END_DATA" line, or inside the data block.
+class DataBlockTracker
+{
+public:
+    enum Place { Header, Marker, Data };
+
+    Place next(std::string_view line)
+    {
+        const std::string_view word = FirstWord(line);
+        if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
+            m_inData = true;
+            return Marker;
+        }
+        if (EqualsIgnoreCase(word, "END_DATA")) {
+            m_inData = false;
+            return Marker;
+        }
+        return m_inData ? Data : Header;
+    }
+
+private:
+    bool m_inData = false;
+};
+
 // Truncation toward zero without the undefined behaviour of an out-of-range cast.
 int ToInt(double v)
 {
@@ -201,14 +226,9 @@ Normalisation NormaliseOldCgatsText(const char* path, std::string& content)
 
     // Most files have nothing to quote: a look at the lines first, without copying them.
     bool toQuote = false;
-    bool inData = false;
+    DataBlockTracker probe;
     for (const std::string_view line : FileOperations::SplitLineViews(original)) {
-        const std::string_view word = FirstWord(line);
-        if (EqualsIgnoreCase(word, "BEGIN_DATA"))
-            inData = true;
-        else if (EqualsIgnoreCase(word, "END_DATA"))
-            inData = false;
-        else if (!inData && KeywordToQuote(line)) {
+        if (probe.next(line) == DataBlockTracker::Header && KeywordToQuote(line)) {
             toQuote = true;
             break;
         }
@@ -220,14 +240,9 @@ Normalisation NormaliseOldCgatsText(const char* path, std::string& content)
 
     std::vector<std::string> lines = FileOperations::SplitLines(original);
     bool changed = false;
-    inData = false;
+    DataBlockTracker block;
     for (std::string& line : lines) {
-        const std::string_view word = FirstWord(line);
-        if (EqualsIgnoreCase(word, "BEGIN_DATA"))
-            inData = true;
-        else if (EqualsIgnoreCase(word, "END_DATA"))
-            inData = false;
-        else if (!inData && QuoteKeywordValue(line))
+        if (block.next(line) == DataBlockTracker::Header && QuoteKeywordValue(line))
             changed = true;
     }
     if (!changed) {
@@ -489,8 +504,8 @@ std::vector<std::string> Tokens(std::string_view line, std::string* comment = nu
 // are replaced by this one-character text, read back as empty.
 const char kEmptyCell[] = "\x1f";
 
-// Quotes the data cells the tokeniser would misread. Returns `text` unchanged (and
-// `changed` false) when it has none.
+// A data cell the tokeniser would misread: an empty quoted cell, or one that starts like a
+// number but is none.
 bool CellToQuote(std::string_view cell)
 {
     return cell == "\"\"" || cell == "''" || (StartsLikeNumber(cell) && !IsNumberToken(cell));
@@ -500,18 +515,9 @@ bool CellToQuote(std::string_view cell)
 bool HasCellsToQuote(std::string_view text)
 {
     std::vector<std::string_view> cells;
-    bool inData = false;
+    DataBlockTracker block;
     for (const std::string_view line : FileOperations::SplitLineViews(text)) {
-        const std::string_view word = FirstWord(line);
-        if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
-            inData = true;
-            continue;
-        }
-        if (EqualsIgnoreCase(word, "END_DATA")) {
-            inData = false;
-            continue;
-        }
-        if (!inData)
+        if (block.next(line) != DataBlockTracker::Data)
             continue;
         cells.clear();
         TokenViews(line, cells);
@@ -521,36 +527,26 @@ bool HasCellsToQuote(std::string_view text)
     return false;
 }
 
+// Quotes the data cells the tokeniser would misread. Returns `text` unchanged (and
+// `changed` false) when it has none.
 std::string QuoteDigitLedCells(const std::string& text, bool& changed)
 {
     changed = false;
     if (!HasCellsToQuote(text))
         return text;
     std::vector<std::string> lines = FileOperations::SplitLines(text);
-    bool inData = false;
+    DataBlockTracker block;
     for (std::string& line : lines) {
-        const std::string_view word = FirstWord(line);
-        if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
-            inData = true;
-            continue;
-        }
-        if (EqualsIgnoreCase(word, "END_DATA")) {
-            inData = false;
-            continue;
-        }
-        if (!inData)
+        if (block.next(line) != DataBlockTracker::Data)
             continue;
         std::string comment;
         std::vector<std::string> cells = Tokens(line, &comment);
         bool lineChanged = false;
         for (std::string& cell : cells) {
-            if (cell == "\"\"" || cell == "''") {
-                cell = std::string("\"") + kEmptyCell + "\"";
-                lineChanged = true;
-            } else if (StartsLikeNumber(cell) && !IsNumberToken(cell)) {
-                cell = "\"" + cell + "\"";
-                lineChanged = true;
-            }
+            if (!CellToQuote(cell))
+                continue;
+            cell = cell == "\"\"" || cell == "''" ? std::string("\"") + kEmptyCell + "\"" : "\"" + cell + "\"";
+            lineChanged = true;
         }
         if (!lineChanged)
             continue;
