@@ -4,6 +4,7 @@
 
 #include "HeadlessTargetWriter.h"
 #include "InstrumentCatalogue.h"
+#include "MessageLine.h"
 #include "PaperCatalogue.h"
 #include "ReferenceFileData.h"
 #include "SuiteEnvironment.h"
@@ -280,7 +281,7 @@ class BatchQuestions : public SessionQuestions
 public:
     BatchQuestions(const Output &io, std::optional<int> blackInk) : m_io(io), m_blackInk(blackInk) {}
 
-    void warning(const QString &title, const QString &text) override { m_io.error(boxLine(title, text)); }
+    void warning(const QString &title, const QString &text) override { m_io.error(MessageLine(title, text)); }
 
     std::optional<int> blackInkPercent(int preset) override
     {
@@ -288,10 +289,6 @@ public:
         return m_blackInk ? *m_blackInk : preset;
     }
 
-    static QString boxLine(const QString &title, const QString &text)
-    {
-        return title + QStringLiteral(": ") + text.trimmed();
-    }
 
 private:
     const Output &m_io;
@@ -381,7 +378,7 @@ bool BatchDriver::loadReference(const BatchOptions &o)
     if (status != TargetSession::LoadStatus::Loaded) {
         const QString text = m_session.loadErrorMessage(status);
         if (!text.isEmpty())
-            m_io.error(BatchQuestions::boxLine(TargetSession::loadErrorTitle(), text));
+            m_io.error(MessageLine(TargetSession::loadErrorTitle(), text));
         m_session.setReferencePath(QString());
         settings.referenceFile = previousFile;
         return fail(tr("The reference file %1 could not be loaded.").arg(native(path)), false);
@@ -412,7 +409,7 @@ bool BatchDriver::chooseMode(const BatchOptions &o)
         m_session.applyMode();
     } else if (!o.advanced && !m_session.isEasyMode()) {
         // The window asks before leaving Advanced mode; the command line has decided.
-        m_io.line(BatchQuestions::boxLine(TargetSession::modeQuestionTitle(), TargetSession::easyModeQuestionText()) +
+        m_io.line(MessageLine(TargetSession::modeQuestionTitle(), TargetSession::easyModeQuestionText()) +
                   QStringLiteral(" Yes"));
         m_session.setEasyMode(true);
         m_session.applyMode();

@@ -2,6 +2,7 @@
 #include "TargetSaver.h"
 
 #include "FixedText.h"
+#include "MessageLine.h"
 #include "ReferenceFileData.h"
 #include "ReferenceWriter.h"
 #include "SuiteEnvironment.h"
@@ -480,7 +481,7 @@ int HeadlessUserInteraction::message(QWidget *, const MessageRequest &request)
     else if (request.defaultButton != QMessageBox::NoButton)
         answer = request.defaultButton;
 
-    QString line = request.title + QStringLiteral(": ") + request.text.trimmed();
+    QString line = MessageLine(request.title, request.text);
     if (yesNo)
         line += answer == QMessageBox::Yes ? QStringLiteral(" Yes") : QStringLiteral(" No");
     print(line);
