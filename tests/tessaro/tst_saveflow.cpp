@@ -88,6 +88,17 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
+// Saves within its scope carry one fixed date, so two saves made seconds apart (or across
+// a second boundary) are byte-identical; the variable is removed again on every way out.
+class FixedSaveDate
+{
+public:
+    FixedSaveDate() { qputenv("SOURCE_DATE_EPOCH", "1700000000"); }
+    ~FixedSaveDate() { qunsetenv("SOURCE_DATE_EPOCH"); }
+    FixedSaveDate(const FixedSaveDate &) = delete;
+    FixedSaveDate &operator=(const FixedSaveDate &) = delete;
+};
+
 } // namespace
 
 class TestSaveFlow : public QObject
@@ -1056,7 +1067,7 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
             return QtUserInteraction().progress(parent, title, steps);
         }
     };
-    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    const FixedSaveDate fixedDate;
     prepare(QStringLiteral("cmyk.ref"), 2, 1);
     QWidget window;
     window.resize(700, 500);
@@ -1076,7 +1087,6 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
     TargetSaver quiet(*settings, reference.get(), page.get(), *environment, script);
     QCOMPARE(quiet.save(inputs(false, true)), TargetSaver::Saved);
     page->setParent(nullptr);
-    qunsetenv("SOURCE_DATE_EPOCH");
     for (auto it = first.cbegin(); it != first.cend(); ++it)
         QVERIFY2(contents(it.key()) == it.value(), qPrintable(it.key()));
 }
@@ -1085,6 +1095,7 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
 // and saving it again gives the same files.
 void TestSaveFlow::windowReopensSavedTarget()
 {
+    const FixedSaveDate fixedDate; // the page text carries the time to the second
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
     Tessaro &window = *owned;
