@@ -2,6 +2,7 @@
 // borders, separators and the target frame, one output line at a time.
 #include "BaseImgWriter.h"
 
+#include "BandedPageImage.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
@@ -11,10 +12,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -166,7 +169,11 @@ public:
     void paintGraphics(QPainter &painter, const QSize &imageSize, int pageNumber) override
     {
         m_page.pageNumber = pageNumber;
-        m_page.update();
+        // Pages are painted on a thread of their own; the widget is updated on its own.
+        if (QThread::currentThread() == m_page.thread())
+            m_page.update();
+        else
+            QMetaObject::invokeMethod(&m_page, qOverload<>(&QWidget::update), Qt::QueuedConnection);
         m_page.showPatches = false;
         m_page.renderPage(painter, imageSize);
         m_page.showPatches = true;
@@ -382,6 +389,19 @@ void BaseImgWriter::invertLine(uint8_t *line) const
 
 bool BaseImgWriter::rasterizePage(ScanlineOutput &output, int pageNumber)
 {
+    // Font engines and their FreeType faces live per thread and keep state from what the
+    // thread drew before (the size and glyph of their last use), which changes how large
+    // glyphs are laid out and filled. Each page is rasterised on a thread of its own, so it
+    // meets fresh engines whatever the process painted before: a page's bytes do not
+    // depend on earlier pages, saves or the window's painting.
+    bool ok = false;
+    std::thread worker([&] { ok = rasterizePageOnThisThread(output, pageNumber); });
+    worker.join();
+    return ok;
+}
+
+bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNumber)
+{
     if (!m_valid)
         return false;
     if (width <= 0 || height <= 0 || channels <= 0 || !pageTransform) {
@@ -391,17 +411,27 @@ bool BaseImgWriter::rasterizePage(ScanlineOutput &output, int pageNumber)
     TargetSettings &s = m_source->settings();
     prepareBlackPixel(m_rgbOutput);
 
-    // The only full-resolution buffer: the painted page graphics.
-    QImage image(width, height, QImage::Format_ARGB32);
+    // The painted page graphics at full resolution, a band of rows at a time.
+    BandedPageImage image(width, height, m_bandRows);
     if (image.isNull()) {
-        setPageError(QStringLiteral("Cannot allocate the page image of %1 x %2 pixels").arg(width).arg(height));
+        setPageError(QStringLiteral("Cannot reserve the page image of %1 x %2 pixels").arg(width).arg(height));
         return false;
     }
-    image.fill(255u);
-    {
-        QPainter painter(&image);
-        m_source->paintGraphics(painter, image.size(), pageNumber);
-    }
+    const QSize pageSize(width, height);
+    // A band's painting leaves the engines in a state that depends on which glyphs its clip
+    // let through. Every band is therefore preceded by the same text layout, the page
+    // painted on a one-pixel image, so every band starts as the whole page does and a
+    // row's pixels do not depend on the band height.
+    image.setKeepTogether(BandedPageImage::shapeRows(
+        pageSize, [&](QPainter &painter) { m_source->paintGraphics(painter, pageSize, pageNumber); }));
+    image.setPainter([&](QPainter &painter) {
+        {
+            QImage layout(1, 1, QImage::Format_ARGB32);
+            QPainter layoutPainter(&layout);
+            m_source->paintGraphics(layoutPainter, pageSize, pageNumber);
+        }
+        m_source->paintGraphics(painter, pageSize, pageNumber);
+    });
 
     const PageGeometry g = GeometryOf(m_source->settings());
 
@@ -444,7 +474,7 @@ bool BaseImgWriter::rasterizePage(ScanlineOutput &output, int pageNumber)
     ConversionCache cache(pixelBytes);
 
     for (int y = 0; y < height; ++y) {
-        const uint32_t *src = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+        const uint32_t *src = image.line(y);
         // ... and mostly in long runs of one colour, which are copied, not converted.
         uint8_t *out = line.data();
         for (int x = 0; x < width;) {

@@ -110,7 +110,13 @@ public:
 
     // Renders page `pageNumber` (1-based) and hands every line, top to bottom, to
     // `output`. Stops at the first line the output refuses (its error is taken over).
+    // The page graphics are painted in bands of rows (see BandedPageImage); the lines do not
+    // depend on the band height.
     bool rasterizePage(ScanlineOutput &output, int pageNumber);
+
+    // Rows painted at once: 0 for the page image's own choice, the image height or more
+    // for the whole page at once.
+    void setBandRows(int rows) { m_bandRows = rows < 0 ? 0 : rows; }
 
     // p = Units::PixelsFromMicrometres(trunc(um), resolution); returns trunc(p) and stores the rest in `fraction`.
     int umToPixels(double um, double *fraction = nullptr) const;
@@ -144,11 +150,13 @@ protected:
 
 private:
     void init(bool sixteenBit);
+    bool rasterizePageOnThisThread(ScanlineOutput &output, int pageNumber);
     void invertLine(uint8_t *line) const;
 
     std::unique_ptr<RasterPageSource> m_ownedSource;
     RasterPageSource *m_source = nullptr;
     std::vector<uint8_t> m_invertMask;   // per channel: 1 when stored inverted
+    int m_bandRows = 0;                  // 0: the page image's choice
     bool m_rgbOutput = false;
     bool m_valid = true;
     QString m_error;

@@ -120,6 +120,14 @@ public:
     {
         if (image.isNull() || r.isEmpty())
             return;
+        FurnitureItem item;
+        item.kind = FurnitureItem::Image;
+        item.imageSize = sr.toAlignedRect().size();
+        item.target = m_transform.mapRect(r);
+        if (!m_recorder.m_imagePixels) {
+            m_recorder.m_items.push_back(std::move(item));
+            return;
+        }
         QImage part = image.copy(sr.toAlignedRect()).convertToFormat(QImage::Format_ARGB32);
         // No transparency in the output: alpha is flattened over the white paper here.
         QImage opaque(part.size(), QImage::Format_RGB888);
@@ -128,10 +136,7 @@ public:
             QPainter p(&opaque);
             p.drawImage(0, 0, part);
         }
-        FurnitureItem item;
-        item.kind = FurnitureItem::Image;
         item.image = opaque;
-        item.target = m_transform.mapRect(r);
         m_recorder.m_items.push_back(std::move(item));
     }
 

@@ -33,6 +33,7 @@ struct FurnitureItem
     double pixelSize = 0.0;          // Text: em size, device pixels
     QPointF baseline;                // Text: start of the baseline, device pixels
     QImage image;                    // Image: opaque RGB888 (alpha flattened over white)
+    QSize imageSize;                 // Image: the source pixels drawn
     QRectF target;                   // Image: where it lands, device pixels
 };
 
@@ -50,6 +51,8 @@ public:
     const std::vector<FurnitureItem> &items() const { return m_items; }
     std::vector<FurnitureItem> &items() { return m_items; }
     QSize size() const { return m_size; }
+    // Off: Image items carry their place and size only, not the pixels.
+    void setRecordImagePixels(bool on) { m_imagePixels = on; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override;
@@ -58,5 +61,6 @@ private:
     friend class PageFurnitureEngine;
     QSize m_size;
     std::vector<FurnitureItem> m_items;
+    bool m_imagePixels = true;
     std::unique_ptr<PageFurnitureEngine> m_engine;
 };
