@@ -6,6 +6,7 @@
 #include "WriterTestSupport.h"
 
 #include "BandedPageImage.h"
+#include "FixedDateTestSupport.h"
 #include "DCSWriter.h"
 #include "TiffWriter.h"
 
@@ -174,16 +175,11 @@ void PrintTo(const BandCase &c, std::ostream *os)
 // Page texts and DCS headers carry the date: writes compared must carry the same.
 class FixedDate : public ::testing::Test
 {
-protected:
-    void SetUp() override { qputenv("SOURCE_DATE_EPOCH", "1700000000"); }
-    void TearDown() override { qunsetenv("SOURCE_DATE_EPOCH"); }
+    const datetest::FixedSaveDate m_date;
 };
 
-class BandedPages : public ::testing::TestWithParam<BandCase>
+class BandedPages : public FixedDate, public ::testing::WithParamInterface<BandCase>
 {
-protected:
-    void SetUp() override { qputenv("SOURCE_DATE_EPOCH", "1700000000"); }
-    void TearDown() override { qunsetenv("SOURCE_DATE_EPOCH"); }
 };
 
 TEST_P(BandedPages, EveryBandHeightWritesTheWholePageBytes)

@@ -3,6 +3,7 @@
 // every separation, the spot names), pdfinfo, qpdf --check and pdffonts; the layout
 // against the TIFF page of the same target at the same resolution.
 #include "WriterTestSupport.h"
+#include "FixedDateTestSupport.h"
 
 #include "PdfPageWriter.h"
 #include "PlacementTestSupport.h"
@@ -200,10 +201,11 @@ TEST(PdfPageWriter, SourceDateEpochMakesSavesIdentical)
     SyntheticPage page(*ref, 4, 3, 72);
     PdfPageWriter writer(page);
     QTemporaryDir dir;
-    qputenv("SOURCE_DATE_EPOCH", "1741597200"); // 2025-03-10 09:00:00 UTC
-    ASSERT_TRUE(writer.write(dir.filePath("a"))) << writer.errorString().toStdString();
-    ASSERT_TRUE(writer.write(dir.filePath("b"))) << writer.errorString().toStdString();
-    qunsetenv("SOURCE_DATE_EPOCH");
+    {
+        const datetest::FixedSaveDate fixedDate("1741597200"); // 2025-03-10 09:00:00 UTC
+        ASSERT_TRUE(writer.write(dir.filePath("a"))) << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.write(dir.filePath("b"))) << writer.errorString().toStdString();
+    }
     QFile a(dir.filePath("a.pdf")), b(dir.filePath("b.pdf"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     const QByteArray bytesA = a.readAll();
@@ -332,16 +334,16 @@ TEST(PdfPageWriter, TargetPageMatchesTheTiffLayout)
     ASSERT_NE(page.grid(), nullptr);
 
     QTemporaryDir dir;
-    qputenv("SOURCE_DATE_EPOCH", "1741597200"); // the same "Created:" text on both
-    TiffWriter tiffWriter(&page, false);
-    ASSERT_TRUE(tiffWriter.isValid()) << tiffWriter.errorString().toStdString();
-    for (int k = 1; k <= 2; ++k)
-        ASSERT_TRUE(tiffWriter.writePage(dir.filePath("t"), k)) << tiffWriter.errorString().toStdString();
-    PdfPageWriter pdfWriter(&page);
-    ASSERT_TRUE(pdfWriter.isValid()) << pdfWriter.errorString().toStdString();
-    const bool written = pdfWriter.write(dir.filePath("t"));
-    qunsetenv("SOURCE_DATE_EPOCH");
-    ASSERT_TRUE(written) << pdfWriter.errorString().toStdString();
+    {
+        const datetest::FixedSaveDate fixedDate("1741597200"); // the same "Created:" text on both
+        TiffWriter tiffWriter(&page, false);
+        ASSERT_TRUE(tiffWriter.isValid()) << tiffWriter.errorString().toStdString();
+        for (int k = 1; k <= 2; ++k)
+            ASSERT_TRUE(tiffWriter.writePage(dir.filePath("t"), k)) << tiffWriter.errorString().toStdString();
+        PdfPageWriter pdfWriter(&page);
+        ASSERT_TRUE(pdfWriter.isValid()) << pdfWriter.errorString().toStdString();
+        ASSERT_TRUE(pdfWriter.write(dir.filePath("t"))) << pdfWriter.errorString().toStdString();
+    }
     const QString pdf = dir.filePath("t.pdf");
     expectToolsAccept(pdf, 2);
 

@@ -17,6 +17,7 @@
 #include "UserInteraction.h"
 
 #include "ArchiveTestSupport.h"
+#include "FixedDateTestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -87,17 +88,6 @@ QStringList filesBelow(const QString &folder)
     }
     return files;
 }
-
-// Saves within its scope carry one fixed date, so two saves made seconds apart (or across
-// a second boundary) are byte-identical; the variable is removed again on every way out.
-class FixedSaveDate
-{
-public:
-    FixedSaveDate() { qputenv("SOURCE_DATE_EPOCH", "1700000000"); }
-    ~FixedSaveDate() { qunsetenv("SOURCE_DATE_EPOCH"); }
-    FixedSaveDate(const FixedSaveDate &) = delete;
-    FixedSaveDate &operator=(const FixedSaveDate &) = delete;
-};
 
 } // namespace
 
@@ -1067,7 +1057,7 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
             return QtUserInteraction().progress(parent, title, steps);
         }
     };
-    const FixedSaveDate fixedDate;
+    const datetest::FixedSaveDate fixedDate;
     prepare(QStringLiteral("cmyk.ref"), 2, 1);
     QWidget window;
     window.resize(700, 500);
@@ -1095,7 +1085,7 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
 // and saving it again gives the same files.
 void TestSaveFlow::windowReopensSavedTarget()
 {
-    const FixedSaveDate fixedDate; // the page text carries the time to the second
+    const datetest::FixedSaveDate fixedDate; // the page text carries the time to the second
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
     Tessaro &window = *owned;
