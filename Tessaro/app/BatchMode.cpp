@@ -254,22 +254,12 @@ class Output
 public:
     Output(QIODevice *out, QIODevice *err) : m_out(out), m_err(err) {}
 
-    void line(const QString &text) const { write(m_out, text); }
-    void error(const QString &text) const { write(m_err, text); }
+    void line(const QString &text) const { PrintLine(m_out, text); }
+    void error(const QString &text) const { PrintLine(m_err, text); }
     QIODevice *outDevice() const { return m_out; }
     QIODevice *errDevice() const { return m_err; }
 
 private:
-    static void write(QIODevice *device, const QString &text)
-    {
-        if (!device)
-            return;
-        device->write(text.toUtf8());
-        device->write("\n");
-        if (auto *file = qobject_cast<QFile *>(device))
-            file->flush();
-    }
-
     QIODevice *m_out;
     QIODevice *m_err;
 };

@@ -460,16 +460,6 @@ HeadlessUserInteraction::HeadlessUserInteraction(bool overwrite, QIODevice *outp
 
 HeadlessUserInteraction::~HeadlessUserInteraction() = default;
 
-void HeadlessUserInteraction::print(const QString &line)
-{
-    if (!m_output)
-        return;
-    m_output->write(line.toUtf8());
-    m_output->write("\n");
-    if (auto *file = qobject_cast<QFile *>(m_output))
-        file->flush();
-}
-
 int HeadlessUserInteraction::message(QWidget *, const MessageRequest &request)
 {
     const bool yesNo = request.buttons.testFlag(QMessageBox::Yes) && request.buttons.testFlag(QMessageBox::No);
@@ -484,7 +474,7 @@ int HeadlessUserInteraction::message(QWidget *, const MessageRequest &request)
     QString line = MessageLine(request.title, request.text);
     if (yesNo)
         line += answer == QMessageBox::Yes ? QStringLiteral(" Yes") : QStringLiteral(" No");
-    print(line);
+    PrintLine(m_output, line);
     return answer;
 }
 

@@ -148,8 +148,6 @@ public:
     bool openUrl(const QUrl &url) override;
 
 private:
-    void print(const QString &line);
-
     bool m_overwrite;
     QIODevice *m_output;
     std::unique_ptr<QFile> m_stdout;
