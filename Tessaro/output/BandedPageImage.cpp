@@ -155,7 +155,7 @@ std::vector<std::pair<int, int>> BandedPageImage::shapeRows(const QSize &pageSiz
             box = item.path.boundingRect();
             QPainterPath rect;
             rect.addRect(box);
-            const bool wholePixels = box.toRect() == box.toAlignedRect() && QRectF(box.toRect()) == box;
+            const bool wholePixels = QRectF(box.toRect()) == box;
             if (wholePixels && item.path.simplified() == rect.simplified())
                 continue;
             break;
