@@ -100,27 +100,27 @@ std::string CxfDocument(const CxfHeader& header, const std::vector<CxfPatch>& pa
     }
     x += "    </cc:ObjectCollection>\n";
     if (!header.deviceModel.empty()) {
-        const std::string spec = "        <cc:MeasurementSpec>\n"
-                                 "          <cc:MeasurementType>Spectrum_Reflectance</cc:MeasurementType>\n"
-                                 "          <cc:GeometryChoice>\n"
-                                 "            <cc:SingleAngle>\n"
-                                 "              <cc:IlluminationAngle>45</cc:IlluminationAngle>\n"
-                                 "              <cc:MeasurementAngle>0</cc:MeasurementAngle>\n"
-                                 "            </cc:SingleAngle>\n"
-                                 "          </cc:GeometryChoice>\n"
-                                 "          <cc:WavelengthRange StartWL=\"380\" Increment=\"10\"/>\n"
-                                 "          <cc:Device>\n"
-                                 "            <cc:Model>" + XmlEscape(header.deviceModel) + "</cc:Model>\n"
-                                 "          </cc:Device>\n"
-                                 "        </cc:MeasurementSpec>\n";
+        const std::string measurement = "        <cc:MeasurementSpec>\n"
+                                        "          <cc:MeasurementType>Spectrum_Reflectance</cc:MeasurementType>\n"
+                                        "          <cc:GeometryChoice>\n"
+                                        "            <cc:SingleAngle>\n"
+                                        "              <cc:IlluminationAngle>45</cc:IlluminationAngle>\n"
+                                        "              <cc:MeasurementAngle>0</cc:MeasurementAngle>\n"
+                                        "            </cc:SingleAngle>\n"
+                                        "          </cc:GeometryChoice>\n"
+                                        "          <cc:WavelengthRange StartWL=\"380\" Increment=\"10\"/>\n"
+                                        "          <cc:Device>\n"
+                                        "            <cc:Model>" + XmlEscape(header.deviceModel) + "</cc:Model>\n"
+                                        "          </cc:Device>\n"
+                                        "        </cc:MeasurementSpec>\n";
         const std::string tristimulus = "        <cc:TristimulusSpec>\n"
                                         "          <cc:Illuminant>D50</cc:Illuminant>\n"
                                         "          <cc:Observer>2_Degree</cc:Observer>\n"
                                         "          <cc:Method>E308</cc:Method>\n"
                                         "        </cc:TristimulusSpec>\n";
         x += "    <cc:ColorSpecificationCollection>\n"
-             "      <cc:ColorSpecification Id=\"CS_Spectrum\">\n" + spec + "      </cc:ColorSpecification>\n"
-             "      <cc:ColorSpecification Id=\"CS_Lab\">\n" + tristimulus + spec + "      </cc:ColorSpecification>\n"
+             "      <cc:ColorSpecification Id=\"CS_Spectrum\">\n" + measurement + "      </cc:ColorSpecification>\n"
+             "      <cc:ColorSpecification Id=\"CS_Lab\">\n" + tristimulus + measurement + "      </cc:ColorSpecification>\n"
              "    </cc:ColorSpecificationCollection>\n";
     }
     x += "  </cc:Resources>\n</cc:CxF>\n";
