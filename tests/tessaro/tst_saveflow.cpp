@@ -42,6 +42,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,6 +88,21 @@ QStringList filesBelow(const QString &folder)
         }
     }
     return files;
+}
+
+// Loads the cmyk fixture into `window` through Browse. The channel dialog the load shows is
+// accepted, after `fill` when given.
+void browseCmyk(Tessaro &window, ScriptedUserInteraction &script, const QTemporaryDir &root,
+                const std::function<void(QDialog &)> &fill = {})
+{
+    script.dialogHandlers.push_back([fill](QDialog &dialog) {
+        if (fill)
+            fill(dialog);
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    script.openAnswers.push_back(mainwindowtest::copyFixture(root, QStringLiteral("cmyk.ref")));
+    window.selectReferenceFile();
 }
 
 } // namespace
@@ -688,14 +704,9 @@ void TestSaveFlow::mainWindowRefusesBadDpi()
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
     Tessaro &window = *owned;
-    const QString ref = mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref"));
-    windowScript->dialogHandlers.push_back([](QDialog &dialog) {
+    browseCmyk(window, *windowScript, *root, [](QDialog &dialog) {
         dialog.findChild<QLineEdit *>(QStringLiteral("maxInk"))->setText(QStringLiteral("60"));
-        dialog.accept();
-        return int(QDialog::Accepted);
     });
-    windowScript->openAnswers.push_back(ref);
-    window.selectReferenceFile();
     QVERIFY(window.currentReference());
     auto *button = window.findChild<QToolButton *>(QStringLiteral("pushButtonSaveTarget"));
     QVERIFY(button && button->isEnabled());
@@ -723,13 +734,7 @@ void TestSaveFlow::mainWindowSaves()
         hasPage = hasPage || dynamic_cast<TargetPage *>(child);
     if (!hasPage)
         QSKIP("the page painter is not part of the main window in this build");
-    const QString ref = mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref"));
-    windowScript->dialogHandlers.push_back([](QDialog &dialog) {
-        dialog.accept();
-        return int(QDialog::Accepted);
-    });
-    windowScript->openAnswers.push_back(ref);
-    window.selectReferenceFile();
+    browseCmyk(window, *windowScript, *root);
     QVERIFY(window.currentReference());
     window.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
     window.findChild<QRadioButton *>(QStringLiteral("radioButtonDOC"))->click();
@@ -1089,13 +1094,7 @@ void TestSaveFlow::windowReopensSavedTarget()
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
     Tessaro &window = *owned;
-    const QString ref = mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref"));
-    windowScript->dialogHandlers.push_back([](QDialog &dialog) {
-        dialog.accept();
-        return int(QDialog::Accepted);
-    });
-    windowScript->openAnswers.push_back(ref);
-    window.selectReferenceFile();
+    browseCmyk(window, *windowScript, *root);
     QVERIFY(window.currentReference());
     QVERIFY2(windowScript->openRequests.value(0).filter.contains(QLatin1String("Target definition (*.xml)")),
              qPrintable(windowScript->openRequests.value(0).filter));
