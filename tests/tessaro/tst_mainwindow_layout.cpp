@@ -604,16 +604,20 @@ void TestMainWindowLayout::patchDialogsCancelRestores()
 
     for (const bool escape : {false, true}) {
         QString countDuringPreview;
+        // Preview, note the patch count the window shows, then leave by Escape or Cancel.
+        auto previewThenLeave = [&](QDialog &d) {
+            d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
+            countDuringPreview = label("labelPatchCountValue");
+            if (escape)
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else
+                d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+        };
         script->dialogHandlers.push_back([&](QDialog &dialog) {
             return runModal(dialog, [&](QDialog &d) {
                 d.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchWidth"))->setValue(20.0);
                 d.findChild<QDoubleSpinBox *>(QStringLiteral("editPatchRowSeparator"))->setValue(1.0);
-                d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
-                countDuringPreview = label("labelPatchCountValue");
-                if (escape)
-                    QTest::keyClick(&d, Qt::Key_Escape);
-                else
-                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+                previewThenLeave(d);
             });
         });
         child<QToolButton>("pushButtonModify")->click();
@@ -627,12 +631,7 @@ void TestMainWindowLayout::patchDialogsCancelRestores()
         script->dialogHandlers.push_back([&](QDialog &dialog) {
             return runModal(dialog, [&](QDialog &d) {
                 d.findChild<QSlider *>(QStringLiteral("horizontalSliderX"))->setValue(2);
-                d.findChild<QPushButton *>(QStringLiteral("pushButtonPreview"))->click();
-                countDuringPreview = label("labelPatchCountValue");
-                if (escape)
-                    QTest::keyClick(&d, Qt::Key_Escape);
-                else
-                    d.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+                previewThenLeave(d);
             });
         });
         child<QToolButton>("pushButtonModifyPatchCount")->click();
