@@ -9,6 +9,13 @@
 //
 // A strip is fed in pieces (the lines of a page as they are made), so the uncompressed
 // strip is never held.
+//
+// Runs of one pixel are walked by string, not by byte. Once a string is one pixel long
+// (`pixelBytes`), its extensions by the same pixel repeated form a chain in the table;
+// `m_chainEnd` remembers how far along each chain is known to reach. When the data ahead
+// repeats the pixel for the whole known chain, the encoder moves to the chain's end in
+// one step (one memcmp instead of a table look-up per byte) and goes on from there byte
+// by byte. The codes are the same as those of the byte-by-byte walk.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +25,9 @@
 class LzwEncoder
 {
 public:
-    LzwEncoder();
+    // `pixelBytes`: bytes per pixel of the data, the period of its runs.
+    explicit LzwEncoder(std::size_t pixelBytes = 1);
+    void setPixelBytes(std::size_t pixelBytes);
 
     // Starts a strip whose codes go to `out` (cleared first); `out` must outlive the strip.
     void beginStrip(std::vector<uint8_t> &out);
@@ -37,6 +46,11 @@ private:
     // older generation are empty, so a Clear code costs no memset.
     std::vector<uint32_t> m_table;
     uint32_t m_generation = 0;
+    // Per code of the current generation: its string's length, and for strings one pixel
+    // long the furthest code known on their chain of repeats. Set when the code is made.
+    std::vector<uint16_t> m_length;
+    std::vector<uint16_t> m_chainEnd;
+    uint32_t m_period = 1;
 
     // State of the strip being encoded.
     std::vector<uint8_t> *m_out = nullptr;
@@ -47,4 +61,5 @@ private:
     uint32_t m_maxCode = 511;
     uint32_t m_freeCode = 258;
     int32_t m_current = -1;        // code of the string matched so far; -1 before the first byte
+    uint32_t m_matched = 0;        // length of that string
 };

@@ -262,8 +262,10 @@ bool TiffOutput::open(QIODevice *device, const QString &name, const TiffPageForm
         return false;
     }
     m_format = format;
-    m_lineBytes = static_cast<std::size_t>(format.width) * static_cast<std::size_t>(format.samplesPerPixel)
-                  * static_cast<std::size_t>(format.bitsPerSample / 8);
+    const std::size_t pixelBytes = static_cast<std::size_t>(format.samplesPerPixel)
+                                   * static_cast<std::size_t>(format.bitsPerSample / 8);
+    m_lineBytes = static_cast<std::size_t>(format.width) * pixelBytes;
+    m_encoder.setPixelBytes(pixelBytes);
     m_nextRow = 0;
     m_strip = 0;
     m_stripOpen = false;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,6 +262,124 @@ TEST(LzwEncoder, PiecesGiveTheSameCodesAsOneCall)
             EXPECT_EQ(pieces, whole);
         }
     }
+}
+
+// The TIFF LZW codes of `data` by the plain rule: the longest string in the table, one
+// byte at a time. Independent of the encoder's table layout and its walk along runs.
+std::vector<uint8_t> plainLzw(const std::vector<uint8_t> &data)
+{
+    std::vector<uint8_t> out;
+    uint64_t bits = 0;
+    int pending = 0;
+    auto put = [&](uint32_t code, int width) {
+        bits = (bits << width) | code;
+        pending += width;
+        while (pending >= 8) {
+            pending -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> pending));
+        }
+    };
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> table;
+    uint32_t freeCode = 258;
+    int width = 9;
+    put(256, width);
+    int64_t current = -1;
+    for (const uint8_t byte : data) {
+        if (current < 0) {
+            current = byte;
+            continue;
+        }
+        const auto found = table.find({uint32_t(current), byte});
+        if (found != table.end()) {
+            current = found->second;
+            continue;
+        }
+        put(uint32_t(current), width);
+        table[{uint32_t(current), byte}] = freeCode++;
+        current = byte;
+        if (freeCode == 4094) {
+            put(256, width);
+            table.clear();
+            freeCode = 258;
+            width = 9;
+        } else if (freeCode > (1u << width) - 1) {
+            ++width;
+        }
+    }
+    if (current >= 0) {
+        put(uint32_t(current), width);
+        if (++freeCode == 4094) {
+            put(256, width);
+            width = 9;
+        } else if (freeCode > (1u << width) - 1) {
+            ++width;
+        }
+    }
+    put(257, width);
+    if (pending > 0)
+        out.push_back(static_cast<uint8_t>(bits << (8 - pending)));
+    return out;
+}
+
+// Page-like lines: runs of pixels `period` bytes wide (1 to 400 pixels, now and then a
+// few random bytes), each line repeated a few times, as patch rows repeat on a page.
+std::vector<uint8_t> repeatedLines(std::size_t period, std::size_t lineBytes, std::size_t lines, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> out;
+    while (out.size() < lineBytes * lines) {
+        std::vector<uint8_t> line;
+        while (line.size() < lineBytes) {
+            if (rng() % 8 == 0) {
+                line.push_back(uint8_t(rng()));
+                continue;
+            }
+            std::vector<uint8_t> pixel(period);
+            for (auto &b : pixel)
+                b = rng() % 3 == 0 ? 0 : uint8_t(rng());
+            for (std::size_t n = 1 + rng() % 400; n > 0 && line.size() < lineBytes; --n)
+                line.insert(line.end(), pixel.begin(), pixel.end());
+        }
+        line.resize(lineBytes);
+        for (std::size_t n = 1 + rng() % 6; n > 0; --n)
+            out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+TEST(LzwEncoder, WalkAlongRunsGivesThePlainCodes)
+{
+    // Pixel sizes of gray, 16-bit gray, RGB, CMYK, CMYK + 1 spot, 16-bit CMYK and
+    // 16-bit CMYK + 7 spots; runs of zeros; and an encoder told another pixel size than
+    // the data has. Lines are fed one by one, as the writer does, and in odd pieces.
+    struct RunCase
+    {
+        std::size_t dataPeriod;
+        std::size_t encoderPixel;
+    };
+    const std::vector<RunCase> cases = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {8, 8}, {22, 22}, {3, 4}, {4, 1}};
+    for (const RunCase &c : cases) {
+        const std::size_t lineBytes = c.dataPeriod * 997;
+        const std::vector<uint8_t> data = repeatedLines(c.dataPeriod, lineBytes, 60, unsigned(c.dataPeriod * 31 + c.encoderPixel));
+        const std::vector<uint8_t> expected = plainLzw(data);
+        LzwEncoder encoder(c.encoderPixel);
+        for (const std::size_t piece : {lineBytes, std::size_t(7), data.size()}) {
+            SCOPED_TRACE("pixel of " + std::to_string(c.dataPeriod) + " bytes, encoder told "
+                         + std::to_string(c.encoderPixel) + ", pieces of " + std::to_string(piece));
+            std::vector<uint8_t> encoded;
+            encoder.beginStrip(encoded);
+            for (std::size_t at = 0; at < data.size(); at += piece)
+                encoder.add(data.data() + at, std::min(piece, data.size() - at));
+            encoder.finishStrip();
+            ASSERT_EQ(encoded, expected);
+        }
+    }
+    // One long run: its chain crosses many Clear codes.
+    const std::vector<uint8_t> zeros(3 << 20, 0);
+    LzwEncoder encoder(4);
+    std::vector<uint8_t> encoded;
+    encoder.encodeStrip(zeros.data(), zeros.size(), encoded);
+    EXPECT_EQ(encoded, plainLzw(zeros));
 }
 
 TEST(LzwEncoder, RunsCompressWell)
