@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ BandedPageImage::~BandedPageImage()
     m_image = QImage();
     if (m_memory)
         munmap(m_memory, m_mappedBytes);
+    if (m_bandFd >= 0)
+        close(m_bandFd);
 }
 
 const uint32_t *BandedPageImage::line(int y)
@@ -65,6 +68,45 @@ void BandedPageImage::release(int firstRow, int endRow)
     to = to / pageBytes * pageBytes;
     if (from < to)
         madvise(static_cast<char *>(m_memory) + from, to - from, MADV_DONTNEED);
+}
+
+bool BandedPageImage::mapBand(int firstRow, int endRow)
+{
+    const std::size_t rowBytes = std::size_t(4) * static_cast<std::size_t>(m_width);
+    const std::size_t pageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t from = rowBytes * static_cast<std::size_t>(firstRow) / pageBytes * pageBytes;
+    const std::size_t to = (rowBytes * static_cast<std::size_t>(endRow) + pageBytes - 1) / pageBytes * pageBytes;
+    if (m_bandFd < 0) {
+        m_bandFd = memfd_create("vantrel-band", MFD_CLOEXEC);
+        if (m_bandFd < 0)
+            return false;
+    }
+    if (to - from > m_bandFdBytes) {
+        if (ftruncate(m_bandFd, static_cast<off_t>(to - from)) != 0)
+            return false;
+        m_bandFdBytes = to - from;
+    }
+    char *base = static_cast<char *>(m_memory);
+    // Rows of the buffer go back to reserved, uncommitted memory.
+    auto unmapBuffer = [base](std::size_t a, std::size_t b) {
+        if (a < b)
+            mmap(base + a, b - a, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+    };
+    // The rows of the last band outside this one first: a page mapped at two places
+    // counts twice in the resident size.
+    unmapBuffer(m_bandFrom, std::min(m_bandTo, from));
+    unmapBuffer(std::max(m_bandFrom, to), m_bandTo);
+    m_bandFrom = m_bandTo = 0;
+    // The buffer's pages are already there after the first band: populating maps them.
+    if (mmap(base + from, to - from, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, m_bandFd, 0)
+        == MAP_FAILED) {
+        // A failed fixed mapping may have dropped what was there.
+        unmapBuffer(from, to);
+        return false;
+    }
+    m_bandFrom = from;
+    m_bandTo = to;
+    return true;
 }
 
 int BandedPageImage::bandEndFrom(int top) const
@@ -103,8 +145,10 @@ void BandedPageImage::paintBand(int top)
     const int margin = wholePage ? 0 : kMargin;
     const int first = std::max(0, top - margin);
     const int end = std::min(m_height, bandEnd + margin);
-    if (m_paintedEnd > m_paintedFirst)
-        release(m_paintedFirst, m_paintedEnd);
+    if (wholePage || !mapBand(first, end)) {
+        if (m_paintedEnd > m_paintedFirst)
+            release(m_paintedFirst, m_paintedEnd);
+    }
     for (int y = first; y < end; ++y)
         std::fill_n(reinterpret_cast<uint32_t *>(m_image.scanLine(y)), m_width, kBackground);
     m_paintedFirst = first;

@@ -4,7 +4,9 @@
 // The image spans the whole page in address space (a reserved mapping, never committed as
 // a whole), so every band is painted in page coordinates with the painter clipped to the
 // band's rows (plus a margin above and below, painted and not used). Only those rows take
-// memory; a band's rows are given back before the next band is painted.
+// memory; a band's rows are given back before the next band is painted. The memory of a
+// band is one buffer (a memfd), mapped in at each band's rows, so a band costs one
+// mapping instead of a fault and a cleared memory page per 4 KiB.
 //
 // Where a clip edge cuts an aliased shape or a stroke, the rasterisers step its edges from
 // another row and may round a pixel differently from the whole-page painting. Such shapes
@@ -59,9 +61,13 @@ private:
     void paintBand(int top);
     int bandEndFrom(int top) const;
     void release(int firstRow, int endRow);
+    bool mapBand(int firstRow, int endRow);
 
     void *m_memory = nullptr;
     std::size_t m_mappedBytes = 0;
+    int m_bandFd = -1;                        // the band buffer; -1: bands fault in anonymous memory
+    std::size_t m_bandFdBytes = 0;
+    std::size_t m_bandFrom = 0, m_bandTo = 0; // bytes of the reservation mapped to the buffer
     QImage m_image;
     int m_width = 0, m_height = 0, m_bandRows = 0;
     int m_paintedFirst = 0, m_paintedEnd = 0; // rows painted last, margins included
