@@ -1,6 +1,7 @@
 // The target package archive, written through QuaZip into a save file.
 #include "TargetPackage.h"
 
+#include "EntryDeflater.h"
 #include "TargetDate.h"
 
 #include <quazip/quazip.h>
@@ -48,7 +49,7 @@ bool TargetPackage::fail(const QString &text)
     return false;
 }
 
-bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> &entries)
+bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> &entries, EntryDeflater *deflated)
 {
     m_error.clear();
 
@@ -80,19 +81,27 @@ bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> 
 
     std::vector<char> buffer(static_cast<std::size_t>(kCopyChunk));
     for (const PackageEntry &entry : entries) {
-        QFile source(entry.sourcePath);
+        std::optional<DeflatedEntry> stream = deflated ? deflated->take(entry.sourcePath) : std::nullopt;
+        if (stream && QFileInfo(entry.sourcePath).size() != qint64(stream->size))
+            stream.reset();
+        QFile source(stream ? stream->streamPath : entry.sourcePath);
         if (!source.open(QIODevice::ReadOnly)) {
             archive.cancelWriting();
-            return fail(QStringLiteral("Cannot read %1: %2").arg(entry.sourcePath, source.errorString()));
+            return fail(QStringLiteral("Cannot read %1: %2").arg(source.fileName(), source.errorString()));
         }
         // Name, date and permissions from the source file; the date of a reproducible save
         // from SOURCE_DATE_EPOCH.
         QuaZipNewInfo info(entry.name, entry.sourcePath);
         if (const auto fixed = SourceDateEpoch())
             info.dateTime = *fixed;
+        if (stream) {
+            info.uncompressedSize = static_cast<ulong>(stream->size);
+            // Set by the archive's own deflate from what zlib saw.
+            info.internalAttr = stream->text ? 1 : 0;
+        }
         QuaZipFile out(&zip);
-        if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION, false,
-                      -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)) {
+        if (!out.open(QIODevice::WriteOnly, info, nullptr, stream ? stream->crc : 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
+                      stream.has_value(), -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)) {
             archive.cancelWriting();
             return fail(QStringLiteral("Cannot add %1 to the archive (zip error %2).").arg(entry.name).arg(out.getZipError()));
         }
@@ -101,7 +110,7 @@ bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> 
             if (n < 0) {
                 out.close();
                 archive.cancelWriting();
-                return fail(QStringLiteral("Cannot read %1: %2").arg(entry.sourcePath, source.errorString()));
+                return fail(QStringLiteral("Cannot read %1: %2").arg(source.fileName(), source.errorString()));
             }
             if (n == 0)
                 break;

@@ -17,6 +17,8 @@ struct PackageEntry
     QString sourcePath; // file copied into the entry
 };
 
+class EntryDeflater;
+
 class TargetPackage
 {
 public:
@@ -29,8 +31,9 @@ public:
 
     // Creates the archive at `archivePath` from `entries`, in their order, replacing an
     // existing archive only on success. A source file that cannot be read fails the whole
-    // archive. False with errorString() otherwise.
-    bool write(const QString &archivePath, const QList<PackageEntry> &entries);
+    // archive. False with errorString() otherwise. An entry whose source `deflated` holds
+    // a stream of (same size) is copied from that stream; the archive is the same.
+    bool write(const QString &archivePath, const QList<PackageEntry> &entries, EntryDeflater *deflated = nullptr);
 
     QString errorString() const { return m_error; }
 

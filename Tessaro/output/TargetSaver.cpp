@@ -9,6 +9,7 @@
 #include "TargetDate.h"
 #include "TargetSettings.h"
 #include "DCSWriter.h"
+#include "EntryDeflater.h"
 #include "PdfPageWriter.h"
 #include "PreviewBitmap.h"
 #include "TargetPackage.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -201,6 +203,10 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         return finish();
     }
     const QString stagingBase = staging.path() + QLatin1Char('/') + name;
+    // Each page is deflated for the archive while the next one is made.
+    EntryDeflater deflater(staging.path());
+    m_deflater = &deflater;
+    const auto forgetDeflater = qScopeGuard([this] { m_deflater = nullptr; });
     const int pageSteps = inputs.pdf ? 1 : qMax(0, settings().numberOfPages);
     m_steps = pageSteps + 4; // pages, reference, preview, definition, archive
     m_progress = m_interaction.progress(m_parent, saveTitle(), m_steps);
@@ -262,6 +268,8 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
                 m_errors.append(tr("Cannot write page %1 (%2): %3")
                                     .arg(k)
                                     .arg(native(m_pagePaths[k - 1]), writer.errorString()));
+            else
+                deflateStaged(stagingBase, m_pagePaths[k - 1]);
         }
     };
     if (dcs) {
@@ -293,10 +301,18 @@ bool TargetSaver::writePdf(const QString &stagingBase)
         m_errors.append(tr("The PDF file cannot be written: %1").arg(writer.errorString()));
     else if (!writer.write(stagingBase))
         m_errors.append(tr("Cannot write the PDF file %1: %2").arg(native(m_pagePaths.front()), writer.errorString()));
+    else
+        deflateStaged(stagingBase, m_pagePaths.front());
     m_page->pageNumber = shownPage;
     m_page->showPatches = shownPatches;
     m_page->update();
     return true;
+}
+
+void TargetSaver::deflateStaged(const QString &stagingBase, const QString &target)
+{
+    if (m_deflater)
+        m_deflater->add(target, QFileInfo(stagingBase).path() + QLatin1Char('/') + QFileInfo(target).fileName());
 }
 
 void TargetSaver::movePagesIntoPlace(const QString &stagingBase)
@@ -425,7 +441,7 @@ void TargetSaver::writeArchive(const QString &extension)
     TargetPackage package;
     const QList<PackageEntry> entries = TargetPackage::entriesFor(
         settings().targetName, m_referencePath, m_definitionPath, m_pagePaths, extension, m_previewPath);
-    if (!package.write(m_archivePath, entries))
+    if (!package.write(m_archivePath, entries, m_deflater))
         m_errors.append(tr("Cannot write the archive: %1").arg(package.errorString()));
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class EntryDeflater;
 class QFile;
 class QIODevice;
 class QWidget;
@@ -97,6 +98,7 @@ private:
     void setBusy(bool busy);
     bool writePages(const QString &stagingBase, bool dcs, bool sixteenBit);
     bool writePdf(const QString &stagingBase);
+    void deflateStaged(const QString &stagingBase, const QString &target);
     void movePagesIntoPlace(const QString &stagingBase);
     void removeStalePages();
     void writeReference(int module);
@@ -124,6 +126,7 @@ private:
     QStringList m_errors;
     QStringList m_validationErrors;
     std::unique_ptr<ProgressReporter> m_progress;
+    EntryDeflater *m_deflater = nullptr; // deflates each page for the archive as it is done
     int m_steps = 0;
     bool m_busy = false;
 };

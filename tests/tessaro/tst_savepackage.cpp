@@ -3,6 +3,8 @@
 // failed archive never appears under its final name nor harms an earlier one.
 #include "TargetPackage.h"
 
+#include "EntryDeflater.h"
+
 #include "ArchiveTestSupport.h"
 
 #include <QDir>
@@ -54,6 +56,7 @@ private slots:
     void replacesExistingArchive();
     void missingSourceKeepsEarlierArchive();
     void uncommittableArchiveLeavesNothing();
+    void deflatedEntriesGiveTheSameArchive();
 
 private:
     // Four sources of the kinds a target holds; dates two seconds apart (zip's resolution).
@@ -253,6 +256,68 @@ void TestSavePackage::uncommittableArchiveLeavesNothing()
     // A folder that does not exist.
     QVERIFY(!package.write(root->filePath(QStringLiteral("missing/T.zip")), entries));
     QVERIFY(!QFileInfo::exists(root->filePath(QStringLiteral("missing"))));
+}
+
+void TestSavePackage::deflatedEntriesGiveTheSameArchive()
+{
+    QList<PackageEntry> entries = makeSources();
+    // A page-like file of 5 MB: runs of one 4-byte pixel, many deflate blocks and 64 KiB
+    // pieces; it is added under a staged name and renamed into place afterwards.
+    QByteArray page;
+    QRandomGenerator gen(7);
+    while (page.size() < 5 * 1000 * 1000) {
+        const quint32 pixel = gen.generate();
+        page += QByteArray(reinterpret_cast<const char *>(&pixel), 4).repeated(1 + int(gen.bounded(900)));
+    }
+    const QString staged = root->filePath(QStringLiteral("staged-T_P3.tiff"));
+    const QString page3 = targets + QStringLiteral("/T_P3.tiff");
+    writeFile(staged, page, QDateTime(QDate(2022, 1, 2), QTime(3, 4, 6)));
+    entries.insert(4, {QStringLiteral("Targets/T_P3.tiff"), page3});
+
+    const QString streams = root->filePath(QStringLiteral("streams"));
+    QVERIFY(QDir().mkpath(streams));
+    auto archiveBytes = [&](EntryDeflater *deflater) {
+        const QString archive = targets + QStringLiteral("/T.zip");
+        TargetPackage package;
+        if (!package.write(archive, entries, deflater))
+            return QByteArray("failed: ") + package.errorString().toUtf8();
+        return contents(archive);
+    };
+    {
+        EntryDeflater deflater(streams);
+        for (const PackageEntry &e : std::as_const(entries)) {
+            if (e.sourcePath != page3)
+                QVERIFY(deflater.add(e.sourcePath, e.sourcePath));
+        }
+        QVERIFY(deflater.add(page3, staged));
+        QVERIFY(QFile::rename(staged, page3));
+        const std::optional<DeflatedEntry> stream = deflater.take(page3);
+        QVERIFY(stream.has_value());
+        QCOMPARE(stream->size, quint64(page.size()));
+        QVERIFY(QFileInfo(stream->streamPath).size() < page.size() / 10);
+
+        const QByteArray deflated = archiveBytes(&deflater);
+        const QByteArray plain = archiveBytes(nullptr);
+        QVERIFY(plain.size() > 100000);
+        QVERIFY2(deflated == plain, "an archive of deflated entries differs from one deflated by the archive");
+    }
+    QCOMPARE(QDir(streams).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    // A source that changed after it was deflated, and one never added, are deflated by
+    // the archive itself.
+    {
+        EntryDeflater deflater(streams);
+        QVERIFY(deflater.add(page3, page3));
+        QVERIFY(!deflater.add(QStringLiteral("missing"), root->filePath(QStringLiteral("no-such-file"))));
+        QVERIFY(deflater.take(page3).has_value());
+        writeFile(page3, page + "tail", QDateTime(QDate(2022, 1, 2), QTime(3, 4, 6)));
+        const QByteArray deflated = archiveBytes(&deflater);
+        const QByteArray plain = archiveBytes(nullptr);
+        QVERIFY(deflated == plain);
+        QList<Entry> read;
+        QVERIFY(readArchive(targets + QStringLiteral("/T.zip"), read));
+        QCOMPARE(read[4].data, page + "tail");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSavePackage)

@@ -1,0 +1,170 @@
+// Archive entries deflated on a worker thread.
+#include "EntryDeflater.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// The piece size TargetPackage copies a file with.
+constexpr std::size_t kPiece = 64 * 1024;
+
+bool writeAll(int fd, const unsigned char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+EntryDeflater::EntryDeflater(const QString &folder)
+    : m_folder(folder)
+{
+}
+
+EntryDeflater::~EntryDeflater()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        for (const Job &job : m_queue)
+            ::close(job.fd);
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    for (const auto &[key, entry] : m_done) {
+        if (entry)
+            QFile::remove(entry->streamPath);
+    }
+}
+
+bool EntryDeflater::add(const QString &key, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done.erase(key);
+        m_queue.push_back({key, fd});
+        if (!m_thread.joinable())
+            m_thread = std::thread(&EntryDeflater::run, this);
+    }
+    m_changed.notify_all();
+    return true;
+}
+
+std::optional<DeflatedEntry> EntryDeflater::take(const QString &key)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto queued = [&] {
+        for (const Job &job : m_queue) {
+            if (job.key == key)
+                return true;
+        }
+        return m_working == key;
+    };
+    m_changed.wait(lock, [&] { return !queued(); });
+    const auto found = m_done.find(key);
+    if (found == m_done.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void EntryDeflater::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        Job job = m_queue.front();
+        m_queue.pop_front();
+        m_working = job.key;
+        const int number = ++m_count;
+        lock.unlock();
+        std::optional<DeflatedEntry> entry = deflateFile(job.fd, number);
+        ::close(job.fd);
+        lock.lock();
+        m_working.clear();
+        m_done[job.key] = std::move(entry);
+        m_changed.notify_all();
+    }
+}
+
+std::optional<DeflatedEntry> EntryDeflater::deflateFile(int fd, int number)
+{
+    DeflatedEntry entry;
+    entry.streamPath = m_folder + QStringLiteral("/.deflated-%1").arg(number);
+    const int out = ::open(QFile::encodeName(entry.streamPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
+        return std::nullopt;
+
+    z_stream stream{};
+    // As the archive deflates an entry: default level, raw stream, default memory level.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        ::close(out);
+        QFile::remove(entry.streamPath);
+        return std::nullopt;
+    }
+    std::vector<unsigned char> in(kPiece), buffer(kPiece);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool ok = true;
+    bool stopped = false;
+    for (bool end = false; ok && !end;) {
+        ssize_t n = ::read(fd, in.data(), in.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        end = n == 0;
+        crc = crc32(crc, in.data(), static_cast<uInt>(n));
+        entry.size += static_cast<uint64_t>(n);
+        stream.next_in = in.data();
+        stream.avail_in = static_cast<uInt>(n);
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            const int rc = deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR) {
+                ok = false;
+                break;
+            }
+            ok = writeAll(out, buffer.data(), buffer.size() - stream.avail_out);
+        } while (ok && stream.avail_out == 0);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            stopped = m_stop;
+        }
+        if (stopped)
+            ok = false;
+    }
+    entry.text = stream.data_type == Z_TEXT;
+    deflateEnd(&stream);
+    ok = ::close(out) == 0 && ok;
+    if (!ok) {
+        QFile::remove(entry.streamPath);
+        return std::nullopt;
+    }
+    entry.crc = static_cast<uint32_t>(crc);
+    return entry;
+}
