@@ -472,22 +472,34 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
     // the logo's colours): each is converted once and then looked up.
     ConversionCache cache(pixelBytes);
 
+    // Most rows of graphics repeat the row above (patch rows, margins): such a row takes the
+    // converted line of the last row that was converted.
+    const std::size_t sourceBytes = std::size_t(4) * static_cast<std::size_t>(width);
+    std::vector<uint32_t> convertedSource;
+    std::vector<uint8_t> convertedLine(lineBytes);
+
     for (int y = 0; y < height; ++y) {
         const uint32_t *src = image.line(y);
-        // ... and mostly in long runs of one colour, which are copied, not converted.
-        uint8_t *out = line.data();
-        for (int x = 0; x < width;) {
-            const uint32_t colour = src[x];
-            int end = x + 1;
-            while (end < width && src[end] == colour)
-                ++end;
-            if ((colour & 0x00FFFFFFu) == 0)
-                std::memcpy(out, black, bytes);
-            else
-                std::memcpy(out, cache.lookup(colour, pageTransform), bytes);
-            fillRun(out, bytes, static_cast<std::size_t>(end - x));
-            out += bytes * static_cast<std::size_t>(end - x);
-            x = end;
+        if (!convertedSource.empty() && std::memcmp(src, convertedSource.data(), sourceBytes) == 0) {
+            std::memcpy(line.data(), convertedLine.data(), lineBytes);
+        } else {
+            // ... and mostly in long runs of one colour, which are copied, not converted.
+            uint8_t *out = line.data();
+            for (int x = 0; x < width;) {
+                const uint32_t colour = src[x];
+                int end = x + 1;
+                while (end < width && src[end] == colour)
+                    ++end;
+                if ((colour & 0x00FFFFFFu) == 0)
+                    std::memcpy(out, black, bytes);
+                else
+                    std::memcpy(out, cache.lookup(colour, pageTransform), bytes);
+                fillRun(out, bytes, static_cast<std::size_t>(end - x));
+                out += bytes * static_cast<std::size_t>(end - x);
+                x = end;
+            }
+            convertedSource.assign(src, src + width);
+            std::memcpy(convertedLine.data(), line.data(), lineBytes);
         }
 
         if (y >= g.oy && w <= s.patchesY) {
