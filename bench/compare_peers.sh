@@ -8,7 +8,8 @@
 #   Pages   Tessaro --batch on samples/references/CMYK_1485.ref (1485 CMYK patches, A4,
 #           8-bit TIFF, "Tintora Vestra 8mm") against printtarg on a 1485-patch CMYK .ti1
 #           made by targen (i1 Pro strips, A4, 8-bit TIFF), at 300, 600 and 1200 dpi:
-#           CPU seconds per page (user + system, GNU time) and peak resident memory.
+#           CPU seconds per page (user + system, GNU time), wall seconds per page (Tessaro
+#           uses a second core) and peak resident memory.
 #   Report  docreport on the failing QUORVANE_DOC sample (samples/DOC, 208 patches)
 #           against colverify -k on the same DOC reference Lab and measured Lab, converted
 #           to .ti3 here: CPU milliseconds per run and both tools' average and peak
@@ -39,11 +40,11 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs "$@" under GNU time; appends "cpu_seconds peak_kib" to the file $timing.
+# Runs "$@" under GNU time; appends "cpu_seconds peak_kib wall_seconds" to the file $timing.
 timed() {
-  "$gnutime" -f "%U %S %M" -o "$work/time.out" "$@" >"$work/run.out" 2>"$work/run.err"
+  "$gnutime" -f "%U %S %M %e" -o "$work/time.out" "$@" >"$work/run.out" 2>"$work/run.err"
   local rc=$?
-  awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/time.out" >>"$timing"
+  awk '{ printf "%.3f %d %.3f\n", $1 + $2, $3, $4 }' "$work/time.out" >>"$timing"
   return $rc
 }
 
@@ -60,8 +61,9 @@ pages() {
   mkdir -p "$work/argyll"
   (cd "$work/argyll" && targen -v0 -d4 -f"$patches" chart >/dev/null) || { echo "targen failed" >&2; return; }
   echo "Pages: $patches CMYK patches, A4, 8-bit TIFF; medians of $page_runs alternating runs"
-  printf "%6s | %-28s | %-28s | %s\n" dpi "Tessaro --batch" "printtarg" "Tessaro / printtarg"
-  printf "%6s | %-28s | %-28s | %s\n" "" "pages  CPU s/page  peak MiB" "pages  CPU s/page  peak MiB" "CPU/page  peak memory"
+  printf "%6s | %-38s | %-38s | %s\n" dpi "Tessaro --batch" "printtarg" "Tessaro / printtarg"
+  printf "%6s | %-38s | %-38s | %s\n" "" "pages  CPU s/page  wall s/page  peak MiB" "pages  CPU s/page  wall s/page  peak MiB" \
+    "CPU/page  wall/page  peak memory"
   for dpi in $dpis; do
     local tt=$work/tessaro.$dpi pt=$work/printtarg.$dpi tp=0 pp=0
     : >"$tt"; : >"$pt"
@@ -78,13 +80,17 @@ pages() {
         { echo "printtarg failed at $dpi dpi:" >&2; cat "$work/run.err" >&2; return; }
       pp=$(ls "$work/argyll"/chart*.tif | wc -l)
     done
-    local tc tm pc pm
+    local tc tm tw pc pm pw
     tc=$(awk -v n="$tp" '{ print $1 / n }' "$tt" | median)
     tm=$(awk '{ print $2 / 1024 }' "$tt" | median)
+    tw=$(awk -v n="$tp" '{ print $3 / n }' "$tt" | median)
     pc=$(awk -v n="$pp" '{ print $1 / n }' "$pt" | median)
     pm=$(awk '{ print $2 / 1024 }' "$pt" | median)
-    printf "%6s | %5d  %10.3f  %8.1f | %5d  %10.3f  %8.1f | %7.2fx  %7.2fx\n" "$dpi" "$tp" "$tc" "$tm" "$pp" "$pc" "$pm" \
-      "$(awk -v a="$tc" -v b="$pc" 'BEGIN { print a / b }')" "$(awk -v a="$tm" -v b="$pm" 'BEGIN { print a / b }')"
+    pw=$(awk -v n="$pp" '{ print $3 / n }' "$pt" | median)
+    printf "%6s | %5d  %10.3f  %11.3f  %8.1f | %5d  %10.3f  %11.3f  %8.1f | %7.2fx  %8.2fx  %10.2fx\n" \
+      "$dpi" "$tp" "$tc" "$tw" "$tm" "$pp" "$pc" "$pw" "$pm" \
+      "$(awk -v a="$tc" -v b="$pc" 'BEGIN { print a / b }')" "$(awk -v a="$tw" -v b="$pw" 'BEGIN { print a / b }')" \
+      "$(awk -v a="$tm" -v b="$pm" 'BEGIN { print a / b }')"
   done
 }
 
