@@ -5,9 +5,13 @@
 #include "DCSWriter.h"
 #include "TiffWriter.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 using namespace writertest;
 
@@ -158,6 +162,54 @@ TEST(BaseImgWriter, GraphicsConvertedAndBlackReplaced)
     const int oy = writer.umToPixels(p.page.s.patchAreaOrigin().y());
     for (int x = 0; x < 3507; ++x)
         ASSERT_EQ(pixel(lines[oy - 5], x, 4), (std::vector<unsigned>{0, 0, 0, 0})) << "x=" << x;
+}
+
+// Graphics whose rows differ from the row above in one pixel near the right edge only
+// (a staircase of dots), and in a gray run on the left every few rows.
+class StaircasePage : public SyntheticPage
+{
+public:
+    using SyntheticPage::SyntheticPage;
+    void paintGraphics(QPainter &painter, const QSize &size, int pageNumber) override
+    {
+        SyntheticPage::paintGraphics(painter, size, pageNumber);
+        for (int y = 2; y < 80; ++y) {
+            painter.fillRect(QRect(size.width() - 1 - (y % 7) * 3, y, 1, 1), Qt::black);
+            if (y % 5 == 0)
+                painter.fillRect(QRect(3, y, 40, 1), QColor(90, 90, 90));
+        }
+    }
+};
+
+TEST(BaseImgWriter, EveryRowOfGraphicsIsConvertedFromItsOwnPixels)
+{
+    const std::unique_ptr<ReferenceFileData> ref = cmykSpotReference(0, 24);
+    StaircasePage page(*ref, 6, 4, 300);
+    TiffWriter writer(page, false);
+    CaptureOutput out(static_cast<std::size_t>(writer.imageWidth() * writer.bytesPerPixel()));
+    ASSERT_TRUE(writer.rasterizePage(out, 1)) << writer.errorString().toStdString();
+    const QSize size(writer.imageWidth(), static_cast<int>(out.lines.size()));
+    QImage painted(size, QImage::Format_ARGB32);
+    {
+        QPainter painter(&painted);
+        page.paintGraphics(painter, size, 1);
+    }
+    // Above the patch area and its frame, every pixel is its painted colour converted:
+    // white is no ink, black the black channel alone, and one colour always gives one
+    // device value.
+    std::map<QRgb, std::vector<unsigned>> converted = {{qRgb(255, 255, 255), {0, 0, 0, 0}},
+                                                       {qRgb(0, 0, 0), {0, 0, 0, 255}}};
+    const int rows = 100;
+    ASSERT_GT(writer.umToPixels(page.s.patchAreaOrigin().y()) - 20, rows);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb colour = painted.pixel(x, y);
+            const auto value = pixel(out.lines[static_cast<std::size_t>(y)], x, 4);
+            const auto known = converted.emplace(colour, value).first;
+            ASSERT_EQ(value, known->second) << "x=" << x << " y=" << y;
+        }
+    }
+    EXPECT_EQ(converted.size(), 4u) << "white, black, and the two grays";
 }
 
 TEST(BaseImgWriter, PatchesCarryExactDeviceValuesAndColumnsStepByFraction)
