@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -62,10 +63,16 @@ bool EntryDeflater::add(const QString &key, const QString &path)
         return false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread(&EntryDeflater::run, this);
+            } catch (const std::system_error &) {
+                ::close(fd);
+                return false; // no thread: the archive deflates the file itself
+            }
+        }
         m_done.erase(key);
         m_queue.push_back({key, fd});
-        if (!m_thread.joinable())
-            m_thread = std::thread(&EntryDeflater::run, this);
     }
     m_changed.notify_all();
     return true;
