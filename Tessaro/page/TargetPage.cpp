@@ -182,7 +182,12 @@ const QImage &scaledImage(const QString &path, const QSize &size, Qt::AspectRati
         return none;
     }
     if (entry.scaled.isNull() || entry.scaledSize != size || entry.mode != mode) {
+        entry.scaled = QImage();
         entry.scaled = entry.source.scaled(size, mode, Qt::SmoothTransformation);
+        // An opaque image is kept in three bytes a pixel: it is drawn the same, and at
+        // 1200 dpi the logo alone is megabytes.
+        if (!entry.scaled.hasAlphaChannel() && entry.scaled.format() != QImage::Format_RGB888)
+            entry.scaled = entry.scaled.convertToFormat(QImage::Format_RGB888);
         entry.scaledSize = size;
         entry.mode = mode;
     }
