@@ -71,7 +71,12 @@ bool EntryDeflater::add(const QString &key, const QString &path)
                 return false; // no thread: the archive deflates the file itself
             }
         }
-        m_done.erase(key);
+        const auto earlier = m_done.find(key);
+        if (earlier != m_done.end()) {
+            if (earlier->second)
+                QFile::remove(earlier->second->streamPath);
+            m_done.erase(earlier);
+        }
         m_queue.push_back({key, fd});
     }
     m_changed.notify_all();
