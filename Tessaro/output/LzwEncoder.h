@@ -25,7 +25,8 @@
 class LzwEncoder
 {
 public:
-    // `pixelBytes`: bytes per pixel of the data, the period of its runs.
+    // `pixelBytes`: bytes per pixel of the data, the period of its runs. It is set between
+    // strips, never inside one: the remembered chains belong to one pixel size.
     explicit LzwEncoder(std::size_t pixelBytes = 1);
     void setPixelBytes(std::size_t pixelBytes);
 
