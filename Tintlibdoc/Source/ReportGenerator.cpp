@@ -274,6 +274,12 @@ bool ReportGenerator::UpdateStatistics()
     // information text; the comparison then evaluates what the report names.
     comparer->SetJobMediaType(GetDocMediaType());
     comparer->CompareReferenceFileData(docReference.get(), target, chartReference.get());
+    if (comparer->GetPatchDeltaE().empty()) {
+        // Not one patch has a measured colour at its cell: every statistic is empty, and
+        // a verdict on nothing would read "Passed".
+        ReportError(errorHandler, kMsgMeasurementInvalid);
+        return false;
+    }
 
     globalPassed = DOCReport::eGreen;
     if (checker)

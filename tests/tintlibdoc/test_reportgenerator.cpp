@@ -176,6 +176,17 @@ TEST(ReportGenerator, InvalidMeasurementIsOneMessage)
              text.erase(first, second - first);
              f.dir.Write(std::string(ReportFixture::kMeasurementName) + ".cxf", text);
          }},
+        // Every object without its Lab: no patch can be compared, and a verdict on none
+        // would read "Passed".
+        {"no patch with a colour",
+         [](ReportFixture& f) {
+             std::string text = ReadText(f.base + ".cxf");
+             for (std::size_t at; (at = text.find("<cc:ColorCIELab>")) != std::string::npos;) {
+                 const std::string close = "</cc:ColorCIELab>";
+                 text.erase(at, text.find(close, at) + close.size() - at);
+             }
+             f.dir.Write(std::string(ReportFixture::kMeasurementName) + ".cxf", text);
+         }},
     };
     for (const auto& c : cases) {
         ReportFixture f;
