@@ -100,6 +100,21 @@ bool ReadWholeFile(const char* path, std::string& out, std::size_t maxBytes)
     return ok;
 }
 
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::string ReplacementTarget(const char* path)
 {
     if (!path)
@@ -166,17 +181,7 @@ bool WriteFileReplacing(const char* path, std::string_view data, std::string* er
     const int fd = CreateSiblingTemp(target, temp);
     if (fd < 0)
         return fail("cannot create a file beside ", errno);
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    bool ok = WriteAll(fd, data.data(), data.size());
     ok = ok && ::fsync(fd) == 0;
     int code = errno;
     ok = (::close(fd) == 0) && ok;

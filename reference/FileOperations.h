@@ -34,6 +34,10 @@ std::vector<std::string_view> SplitLineViews(std::string_view text);
 // Reads a whole file. False when it cannot be opened or read, or is larger than `maxBytes`.
 bool ReadWholeFile(const char* path, std::string& out, std::size_t maxBytes = kMaxFileBytes);
 
+// Writes all `size` bytes to `fd`, going on after short writes and interruptions. False
+// when a write fails (errno tells why).
+bool WriteAll(int fd, const void* data, std::size_t size);
+
 // The file a replacement must land on: the target of a symbolic link, else `path` itself.
 std::string ReplacementTarget(const char* path);
 

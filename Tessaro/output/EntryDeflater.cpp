@@ -1,6 +1,8 @@
 // Archive entries deflated on a worker thread.
 #include "EntryDeflater.h"
 
+#include "FileOperations.h"
+
 #include <QFile>
 
 #include <zlib.h>
@@ -16,20 +18,6 @@ namespace {
 
 // The piece size TargetPackage copies a file with.
 constexpr std::size_t kPiece = 64 * 1024;
-
-bool writeAll(int fd, const unsigned char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -161,7 +149,7 @@ std::optional<DeflatedEntry> EntryDeflater::deflateFile(int fd, int number)
                 ok = false;
                 break;
             }
-            ok = writeAll(out, buffer.data(), buffer.size() - stream.avail_out);
+            ok = FileOperations::WriteAll(out, buffer.data(), buffer.size() - stream.avail_out);
         } while (ok && stream.avail_out == 0);
         {
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -1,7 +1,8 @@
 // TemporaryFile: race-free creation and guaranteed removal of a scratch file.
 #include "TemporaryFile.h"
 
-#include <cerrno>
+#include "FileOperations.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -18,20 +19,7 @@ bool TemporaryFile::Create(const std::string& content)
     if (fd < 0)
         return false;
     path = name.data();
-    const char* p = content.data();
-    size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
+    bool ok = FileOperations::WriteAll(fd, content.data(), content.size());
     ok = (::close(fd) == 0) && ok;
     if (!ok)
         Remove();
