@@ -713,8 +713,7 @@ void BatchDriver::printFindings()
         case ValidationFinding::eWarning: kind = tr("Warning"); break;
         default: kind = tr("Info"); break;
         }
-        m_io.line(QStringLiteral("  ") + kind + QStringLiteral(": ") + finding.title + QStringLiteral(": ") +
-                  finding.description);
+        m_io.line(QStringLiteral("  ") + kind + QStringLiteral(": ") + finding.titledText());
     }
 }
 
@@ -760,7 +759,7 @@ int BatchDriver::save(const BatchOptions &o)
         m_io.error(tr("The target was saved with %1 validation error(s):").arg(errors));
         for (const ValidationFinding &finding : m_session.findings()) {
             if (finding.kind == ValidationFinding::eError)
-                m_io.error(QStringLiteral("  ") + finding.title + QStringLiteral(": ") + finding.description);
+                m_io.error(QStringLiteral("  ") + finding.titledText());
         }
         return BatchMode::ExitSavedWithErrors;
     }

@@ -21,6 +21,9 @@ struct ValidationFinding
     QString title;
     QString description;
 
+    // "title: description", as a message or a printed line names the finding.
+    QString titledText() const { return title + QStringLiteral(": ") + description; }
+
     bool operator==(const ValidationFinding &other) const
     {
         return kind == other.kind && title == other.title && description == other.description;

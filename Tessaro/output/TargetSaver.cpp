@@ -84,7 +84,7 @@ TargetSaveResult TargetSaver::write(TargetSession &session, const TargetSaveRequ
     m_validationErrors.clear();
     for (const ValidationFinding &finding : session.findings()) {
         if (finding.kind == ValidationFinding::eError)
-            m_validationErrors.append(finding.title + QStringLiteral(": ") + finding.description);
+            m_validationErrors.append(finding.titledText());
     }
     return result(save(request));
 }
