@@ -54,6 +54,13 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// Where the page file `target` is made before it moves into place: in the folder of
+// `stagingBase` (the staging folder and the target name), under the target's file name.
+QString stagedPath(const QString &stagingBase, const QString &target)
+{
+    return QFileInfo(stagingBase).path() + QLatin1Char('/') + QFileInfo(target).fileName();
+}
+
 } // namespace
 
 TargetSaver::TargetSaver(TargetSettings &settings, ReferenceFileData *reference, TargetPage *page,
@@ -312,14 +319,13 @@ bool TargetSaver::writePdf(const QString &stagingBase)
 void TargetSaver::deflateStaged(const QString &stagingBase, const QString &target)
 {
     if (m_deflater)
-        m_deflater->add(target, QFileInfo(stagingBase).path() + QLatin1Char('/') + QFileInfo(target).fileName());
+        m_deflater->add(target, stagedPath(stagingBase, target));
 }
 
 void TargetSaver::movePagesIntoPlace(const QString &stagingBase)
 {
-    const QString stagingFolder = QFileInfo(stagingBase).path();
     for (const QString &target : std::as_const(m_pagePaths)) {
-        const QString staged = stagingFolder + QLatin1Char('/') + QFileInfo(target).fileName();
+        const QString staged = stagedPath(stagingBase, target);
         if (!QFileInfo::exists(staged))
             continue; // not written; its error is already listed
         if (QFileInfo::exists(target) && !QFile::remove(target)) {
