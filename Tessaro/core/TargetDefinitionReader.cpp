@@ -53,24 +53,6 @@ using D = TargetDefinitionReader::Definition;
 #define BOOL_FIELD(name) {#name, [](const QString &t, S &s, D &) { return toBool(t, s.name); }}
 #define TEXT_FIELD(name) {#name, [](const QString &t, S &s, D &) { s.name = t; return true; }}
 
-bool sizeWidth(const QString &t, QSizeF &size)
-{
-    double v = 0;
-    if (!toDouble(t, v))
-        return false;
-    size.setWidth(v);
-    return true;
-}
-
-bool sizeHeight(const QString &t, QSizeF &size)
-{
-    double v = 0;
-    if (!toDouble(t, v))
-        return false;
-    size.setHeight(v);
-    return true;
-}
-
 // In the writer's order.
 const std::vector<Field> &fields()
 {
@@ -80,10 +62,10 @@ const std::vector<Field> &fields()
         INT_FIELD(desiredPatchesX),
         INT_FIELD(desiredPatchesY),
         {"numberOfPatches", [](const QString &t, S &, D &d) { return toInt(t, d.numberOfPatches) && d.numberOfPatches >= 0; }},
-        {"targetSize.x", [](const QString &t, S &s, D &) { return sizeWidth(t, s.targetSize); }},
-        {"targetSize.y", [](const QString &t, S &s, D &) { return sizeHeight(t, s.targetSize); }},
-        {"pageSize.x", [](const QString &t, S &s, D &) { return sizeWidth(t, s.pageSize); }},
-        {"pageSize.y", [](const QString &t, S &s, D &) { return sizeHeight(t, s.pageSize); }},
+        {"targetSize.x", [](const QString &t, S &s, D &) { return toDouble(t, s.targetSize.rwidth()); }},
+        {"targetSize.y", [](const QString &t, S &s, D &) { return toDouble(t, s.targetSize.rheight()); }},
+        {"pageSize.x", [](const QString &t, S &s, D &) { return toDouble(t, s.pageSize.rwidth()); }},
+        {"pageSize.y", [](const QString &t, S &s, D &) { return toDouble(t, s.pageSize.rheight()); }},
         BOOL_FIELD(autopositioning),
         BOOL_FIELD(deviceVestra),
         BOOL_FIELD(deviceVestrazq),
