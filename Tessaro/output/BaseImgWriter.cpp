@@ -390,9 +390,10 @@ void BaseImgWriter::invertLine(uint8_t *line) const
 bool BaseImgWriter::rasterizePage(ScanlineOutput &output, int pageNumber)
 {
     // Font engines live per thread and keep state from what the thread drew before, which
-    // changes how glyphs too large for the glyph cache are laid out and filled. Each page is rasterised on a thread of its own, so it
-    // meets fresh engines whatever the process painted before: a page's bytes do not
-    // depend on earlier pages, saves or the window's painting.
+    // changes how glyphs too large for the glyph cache are laid out and filled. Each page
+    // is rasterised on a thread of its own, so it meets fresh engines whatever the process
+    // painted before: a page's bytes do not depend on earlier pages, saves or the window's
+    // painting.
     bool ok = false;
     std::thread worker([&] { ok = rasterizePageOnThisThread(output, pageNumber); });
     worker.join();
