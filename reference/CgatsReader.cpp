@@ -10,6 +10,7 @@
 // patch order named by a "QUORVANE_INFO_4"/"QUORVANE_INFO_DOC" line.
 #include "FileOperations.h"
 #include "FixedText.h"
+#include "LcmsContext.h"
 #include "ReferenceFileData.h"
 #include "StringUtil.h"
 
@@ -1098,7 +1099,7 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         return fail("binary data, not a text file");
 
     ParserScope parser;
-    parser.context = cmsCreateContext(nullptr, userData);
+    parser.context = CreateLcmsContext(userData);
     if (!parser.context)
         return fail("no parser context");
     std::string parserMessage;

@@ -7,6 +7,8 @@
 // one-pixel cache, so all calls come from one thread.
 #include "ColorUtil.h"
 
+#include "LcmsContext.h"
+
 #include <lcms2.h>
 
 #include <cmath>
@@ -162,7 +164,7 @@ bool ColorUtil::Init(const unsigned char* cmykProfile, std::size_t size, bool wi
     if (size > std::numeric_limits<cmsUInt32Number>::max())
         return Fail(pending, "CMYK output profile is too large");
 
-    pending.context = cmsCreateContext(nullptr, nullptr);
+    pending.context = CreateLcmsContext(nullptr);
     if (!pending.context) return Fail(pending, "Cannot create the colour management context");
     cmsSetLogErrorHandlerTHR(pending.context, OnLcmsError);
 

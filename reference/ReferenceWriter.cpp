@@ -6,6 +6,7 @@
 
 #include "FileOperations.h"
 #include "GFileFormatTool.h"
+#include "LcmsContext.h"
 #include "ReferenceFileData.h"
 #include "StringUtil.h"
 
@@ -306,7 +307,7 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
     if (!path || !*path)
         return false;
     WriterScope writer;
-    writer.context = cmsCreateContext(nullptr, userData);
+    writer.context = CreateLcmsContext(userData);
     if (!writer.context)
         return false;
     cmsSetLogErrorHandlerTHR(writer.context, SilentLog);
