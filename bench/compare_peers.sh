@@ -13,7 +13,9 @@
 #   Report  docreport on the failing QUORVANE_DOC sample (samples/DOC, 208 patches)
 #           against colverify -k on the same DOC reference Lab and measured Lab, converted
 #           to .ti3 here: CPU milliseconds per run and both tools' average and peak
-#           CIEDE2000.
+#           CIEDE2000. Beside them, when built, report_floor: the same files parsed by the
+#           libraries the report reads them with (lcms2 IT8, tinyxml2) and nothing else,
+#           the least CPU any report under these formats can take.
 #
 # Environment: PARTS (default "pages report"; the parts to run), PAGE_RUNS (default 3),
 # REPORT_RUNS (default 31), DPIS (default "300 600 1200").
@@ -30,6 +32,7 @@ dpis=${DPIS:-300 600 1200}
 parts=${PARTS:-pages report}
 tessaro=$build/Tessaro/Tessaro
 docreport=$build/docreport/docreport
+floor=$build/bench/report_floor
 gnutime=/usr/bin/time
 
 missing() { echo "compare_peers: $1 not found (install: $2); $3 skipped." >&2; }
@@ -128,9 +131,11 @@ report() {
   if ! have python3; then missing python3 python3 "report"; return; fi
 
   local doc=$root/samples/DOC job=$root/samples/DOC/Jobs/QuorvaneDOC_Fail.xml
-  local measurement docref
+  local measurement docref settings chartref
   measurement=$(sed -n 's/^OUTPUT_FILE \(.*\)\.cxf\r\{0,1\}$/\1/p' "$job" | head -n 1)
   docref=$(sed -n 's|.*<DOCReferenceFile>\(.*\)</DOCReferenceFile>.*|\1|p' "$job" | head -n 1)
+  settings=$(sed -n 's|.*<DOCSettingsFile>\(.*\)</DOCSettingsFile>.*|\1|p' "$job" | head -n 1)
+  chartref=$(sed -n 's/^CHART_REFERENCE \(.*\)\r\{0,1\}$/\1/p' "$job" | head -n 1)
   mkdir -p "$work/report"
   cp "$doc/$measurement.cxf" "$work/report/"
   local base=$work/report/$(basename "$measurement")
@@ -141,13 +146,22 @@ report() {
 
   echo
   echo "Report: $(basename "$job") ($sets patches) against colverify -k; medians of $report_runs alternating runs"
-  python3 - "$report_runs" "$work/report" "$docreport" "$job" "$base" "$doc" <<'PY'
+  local floor_files=()
+  if [ -x "$floor" ]; then
+    floor_files=("$job" "$doc/$settings" "$base.cxf" "$doc/$docref" "$doc/$chartref")
+  else
+    missing "$floor" "cmake --build $build --target report_floor" "the report's floor"
+  fi
+  python3 - "$report_runs" "$work/report" "$docreport" "$job" "$base" "$doc" "$floor" "${floor_files[@]}" <<'PY'
 import os, statistics, sys
-runs, folder, docreport, job, base, doc = int(sys.argv[1]), *sys.argv[2:]
+runs, folder, docreport, job, base, doc, floor = int(sys.argv[1]), *sys.argv[2:8]
+floor_files = sys.argv[8:]
 commands = {
     "docreport": [docreport, job, base, doc],
     "colverify": ["colverify", "-k", os.path.join(folder, "reference.ti3"), os.path.join(folder, "measured.ti3")],
 }
+if floor_files:
+    commands["report_floor"] = [floor] + floor_files
 cpu = {name: [] for name in commands}
 # posix_spawn (vfork and exec in glibc) rather than fork, so the child's rusage holds the
 # tool's own run and no Python code of a forked interpreter.
@@ -163,6 +177,11 @@ for _ in range(runs):
 d, c = statistics.median(cpu["docreport"]), statistics.median(cpu["colverify"])
 print("  CPU per run: docreport %.2f ms (min %.2f), colverify %.2f ms (min %.2f), docreport / colverify %.2fx"
       % (d, min(cpu["docreport"]), c, min(cpu["colverify"]), d / c))
+if "report_floor" in cpu:
+    f = statistics.median(cpu["report_floor"])
+    print("  Parsers alone (report_floor: lcms2 IT8 and tinyxml2 on the same five files, no report): %.2f ms"
+          " (min %.2f), report_floor / colverify %.2fx, docreport / report_floor %.2fx"
+          % (f, min(cpu["report_floor"]), f / c, d / f))
 PY
   [ $? -eq 0 ] || return
   local ours theirs
