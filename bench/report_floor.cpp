@@ -6,7 +6,7 @@
 // in a context of the reference library. No check, no comparison, no report. The process
 // loads the same libraries, so its CPU time is a lower bound for docreport's on the same
 // files; compare_peers.sh prints it beside docreport and colverify.
-#include "LcmsContext.h"
+#include "LcmsSupport.h"
 
 #include <lcms2.h>
 #include <tinyxml2.h>

@@ -10,7 +10,7 @@
 // patch order named by a "QUORVANE_INFO_4"/"QUORVANE_INFO_DOC" line.
 #include "FileOperations.h"
 #include "FixedText.h"
-#include "LcmsContext.h"
+#include "LcmsSupport.h"
 #include "ReferenceFileData.h"
 #include "StringUtil.h"
 

@@ -7,7 +7,7 @@
 // one-pixel cache, so all calls come from one thread.
 #include "ColorUtil.h"
 
-#include "LcmsContext.h"
+#include "LcmsSupport.h"
 
 #include <lcms2.h>
 
@@ -156,7 +156,7 @@ cmsHTRANSFORM Transform(TransformKind kind)
 
 }  // namespace
 
-bool ColorUtil::Init(const unsigned char* cmykProfile, std::size_t size, bool withXYZtoRGB)
+bool ColorUtil::Init(const unsigned char* cmykProfile, std::size_t size, bool withXYZtoRGB, ProfileStorage storage)
 {
     g_lcmsMessage.clear();
     Module pending;
@@ -168,8 +168,9 @@ bool ColorUtil::Init(const unsigned char* cmykProfile, std::size_t size, bool wi
     if (!pending.context) return Fail(pending, "Cannot create the colour management context");
     cmsSetLogErrorHandlerTHR(pending.context, OnLcmsError);
 
-    // lcms2 copies the bytes, so the caller's buffer need not outlive the module.
-    pending.cmyk = cmsOpenProfileFromMemTHR(pending.context, cmykProfile, static_cast<cmsUInt32Number>(size));
+    const auto bytes = static_cast<cmsUInt32Number>(size);
+    pending.cmyk = storage == ProfileStorage::InPlace ? OpenProfileInPlace(pending.context, cmykProfile, bytes)
+                                                      : cmsOpenProfileFromMemTHR(pending.context, cmykProfile, bytes);
     if (!pending.cmyk) return Fail(pending, "Cannot open the CMYK output profile");
     if (cmsGetColorSpace(pending.cmyk) != cmsSigCmykData)
         return Fail(pending, "The CMYK output profile is not a CMYK profile");

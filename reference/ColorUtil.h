@@ -12,15 +12,22 @@
 class ColorUtil
 {
 public:
-    // Opens the CMYK output profile from `cmykProfile` (lcms2 keeps a copy) and checks that it
-    // has a device-to-Lab table; the built-in sRGB, Lab (D50) and XYZ profiles and each transform
-    // are made on the first conversion that needs them, so a caller that converts nothing
-    // pays for nothing. `withXYZtoRGB` allows the application's XYZ-to-RGB transform.
-    // Returns false when the profile cannot be used (no data, bytes that are not an ICC
-    // profile, a profile that is not CMYK or has no table); LastError() then tells why and
-    // the module keeps its previous state (not ready, or the transforms of an earlier
-    // successful call). A second successful call replaces the transforms.
-    static bool Init(const unsigned char* cmykProfile, std::size_t size, bool withXYZtoRGB = true);
+    // Opens the CMYK output profile from `cmykProfile` and checks that it has a device-to-Lab
+    // table; the built-in sRGB, Lab (D50) and XYZ profiles and each transform are made on the
+    // first conversion that needs them, so a caller that converts nothing pays for nothing.
+    // `withXYZtoRGB` allows the application's XYZ-to-RGB transform. Returns false when the
+    // profile cannot be used (no data, bytes that are not an ICC profile, a profile that is
+    // not CMYK or has no table); LastError() then tells why and the module keeps its previous
+    // state (not ready, or the transforms of an earlier successful call). A second successful
+    // call replaces the transforms.
+    //
+    // `storage` says how the profile bytes are kept: `Copied` (lcms2 keeps a copy, the caller's
+    // buffer may go at once) or `InPlace`, for bytes that live until the process ends (a
+    // profile compiled into the program): they are read where they are, so a caller that
+    // converts nothing never copies or touches the profile's tables.
+    enum class ProfileStorage { Copied, InPlace };
+    static bool Init(const unsigned char* cmykProfile, std::size_t size, bool withXYZtoRGB = true,
+                     ProfileStorage storage = ProfileStorage::Copied);
     static bool IsReady();
     static const std::string& LastError();
     // Releases every transform and profile; the module is not ready afterwards.

@@ -6,7 +6,7 @@
 
 #include "FileOperations.h"
 #include "GFileFormatTool.h"
-#include "LcmsContext.h"
+#include "LcmsSupport.h"
 #include "ReferenceFileData.h"
 #include "StringUtil.h"
 

@@ -9,8 +9,10 @@ bool EnsureColorConversions(std::string& error)
 {
     if (ColorUtil::IsReady())
         return true;
-    // The report library needs no XYZ-to-RGB display transform.
-    if (ColorUtil::Init(EmbeddedProfiles::OutputCMYK(), EmbeddedProfiles::OutputCMYKSize(), false))
+    // The report library needs no XYZ-to-RGB display transform. The profile is compiled into
+    // the library, so it is read in place: a report that converts nothing never copies it.
+    if (ColorUtil::Init(EmbeddedProfiles::OutputCMYK(), EmbeddedProfiles::OutputCMYKSize(), false,
+                        ColorUtil::ProfileStorage::InPlace))
         return true;
     error = "The colour conversions could not be initialised";
     if (!ColorUtil::LastError().empty())

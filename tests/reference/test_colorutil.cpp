@@ -304,13 +304,64 @@ TEST(ColorUtilLifecycle, UnusableProfileDataIsRefused)
         {"gray profile", EmbeddedProfiles::OutputGray(), EmbeddedProfiles::OutputGraySize()},
     };
     ASSERT_GT(size, 512u);
-    for (const Case& c : cases) {
-        ColorUtil::Shutdown();
-        EXPECT_FALSE(ColorUtil::Init(c.data, c.size)) << c.name;
-        EXPECT_FALSE(ColorUtil::IsReady()) << c.name;
-        EXPECT_FALSE(ColorUtil::LastError().empty()) << c.name;
-        EXPECT_FALSE(RunAllConversions()) << c.name;
+    for (const auto storage : {ColorUtil::ProfileStorage::Copied, ColorUtil::ProfileStorage::InPlace}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(storage == ColorUtil::ProfileStorage::InPlace ? "in place" : "copied");
+            ColorUtil::Shutdown();
+            EXPECT_FALSE(ColorUtil::Init(c.data, c.size, true, storage)) << c.name;
+            EXPECT_FALSE(ColorUtil::IsReady()) << c.name;
+            EXPECT_FALSE(ColorUtil::LastError().empty()) << c.name;
+            EXPECT_FALSE(RunAllConversions()) << c.name;
+        }
     }
+}
+
+// Lab of every CMYK in 25 % steps, from the module as it is.
+std::vector<double> CmykGridLab()
+{
+    std::vector<double> out;
+    for (int c = 0; c <= 100; c += 25)
+        for (int m = 0; m <= 100; m += 25)
+            for (int y = 0; y <= 100; y += 25)
+                for (int k = 0; k <= 100; k += 25) {
+                    const double cmyk[4] = {double(c), double(m), double(y), double(k)};
+                    double lab[3] = {kSentinel, kSentinel, kSentinel};
+                    EXPECT_TRUE(ColorUtil::CMYKtoLab(cmyk, lab));
+                    out.insert(out.end(), lab, lab + 3);
+                }
+    return out;
+}
+
+TEST(ColorUtilLifecycle, ProfileReadInPlaceConvertsAsItsCopy)
+{
+    ASSERT_TRUE(ColorUtil::Init(EmbeddedProfiles::OutputCMYK(), EmbeddedProfiles::OutputCMYKSize(), true,
+                                ColorUtil::ProfileStorage::Copied));
+    const std::vector<double> copied = CmykGridLab();
+    ASSERT_TRUE(ColorUtil::Init(EmbeddedProfiles::OutputCMYK(), EmbeddedProfiles::OutputCMYKSize(), true,
+                                ColorUtil::ProfileStorage::InPlace))
+        << ColorUtil::LastError();
+    EXPECT_TRUE(RunAllConversions());
+    const std::vector<double> inPlace = CmykGridLab();
+    ColorUtil::Shutdown();
+    ASSERT_EQ(inPlace.size(), copied.size());
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        ASSERT_EQ(inPlace[i], copied[i]) << "value " << i;   // bit for bit
+}
+
+// The CMYK table is read when the first CMYK conversion makes its transform, after the
+// caller's buffer is gone: a copied profile must not depend on it.
+TEST(ColorUtilLifecycle, CopiedProfileDoesNotNeedTheCallersBytes)
+{
+    ASSERT_TRUE(InitWithEmbedded());
+    const std::vector<double> expected = CmykGridLab();
+    {
+        std::vector<unsigned char> bytes(EmbeddedProfiles::OutputCMYK(),
+                                         EmbeddedProfiles::OutputCMYK() + EmbeddedProfiles::OutputCMYKSize());
+        ASSERT_TRUE(ColorUtil::Init(bytes.data(), bytes.size()));
+        std::fill(bytes.begin() + 128, bytes.end(), 0x00);   // header kept, tags and tables gone
+    }
+    EXPECT_EQ(CmykGridLab(), expected);
+    ColorUtil::Shutdown();
 }
 
 TEST(ColorUtilLifecycle, FailedInitKeepsEarlierTransforms)

@@ -1,6 +1,8 @@
-// Tests of the reference library's lcms2 contexts: their memory handler keeps lcms2's
-// guarantees (zero-filled blocks, the limit on one block) and the IT8 parser works on them.
-#include "LcmsContext.h"
+// Tests of the reference library's lcms2 support: the contexts' memory handler keeps lcms2's
+// guarantees (zero-filled blocks, the limit on one block) and the IT8 parser works on them;
+// a profile opened in place reads as lcms2's own copy of the same bytes.
+#include "EmbeddedProfiles.h"
+#include "LcmsSupport.h"
 
 #include <lcms2_plugin.h>
 
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -97,6 +100,61 @@ TEST(LcmsContext, ParsesCgatsText)
     EXPECT_EQ(cmsIT8GetDataRowColDbl(it8, 0, 3), 2.25);
     EXPECT_EQ(cmsIT8GetDataRowColDbl(it8, 1, 1), 16.0);
     cmsIT8Free(it8);
+}
+
+struct ProfileCloser
+{
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+std::vector<unsigned char> RawTag(cmsHPROFILE profile, cmsTagSignature sig)
+{
+    const cmsUInt32Number size = cmsReadRawTag(profile, sig, nullptr, 0);
+    std::vector<unsigned char> bytes(size);
+    if (size > 0 && cmsReadRawTag(profile, sig, bytes.data(), size) != size)
+        bytes.clear();
+    return bytes;
+}
+
+// Every tag, read in the profile's own order and then backwards (seeks both ways), has the
+// bytes lcms2 reads from its copy.
+TEST(LcmsProfileInPlace, EveryTagReadsAsFromTheCopy)
+{
+    for (const auto& [data, size] : {std::pair(EmbeddedProfiles::OutputCMYK(), EmbeddedProfiles::OutputCMYKSize()),
+                                     std::pair(EmbeddedProfiles::OutputGray(), EmbeddedProfiles::OutputGraySize())}) {
+        const Context context = NewContext();
+        const Profile copied(cmsOpenProfileFromMemTHR(context.get(), data, cmsUInt32Number(size)));
+        const Profile inPlace(OpenProfileInPlace(context.get(), data, cmsUInt32Number(size)));
+        ASSERT_NE(copied, nullptr);
+        ASSERT_NE(inPlace, nullptr);
+        EXPECT_EQ(cmsGetColorSpace(inPlace.get()), cmsGetColorSpace(copied.get()));
+        const cmsInt32Number count = cmsGetTagCount(copied.get());
+        ASSERT_GT(count, 2);
+        ASSERT_EQ(cmsGetTagCount(inPlace.get()), count);
+        for (const bool backwards : {false, true}) {
+            for (cmsInt32Number i = 0; i < count; ++i) {
+                const cmsUInt32Number n = cmsUInt32Number(backwards ? count - 1 - i : i);
+                const cmsTagSignature sig = cmsGetTagSignature(copied.get(), n);
+                ASSERT_EQ(cmsGetTagSignature(inPlace.get(), n), sig);
+                const std::vector<unsigned char> expected = RawTag(copied.get(), sig);
+                EXPECT_FALSE(expected.empty()) << "tag " << n;
+                EXPECT_EQ(RawTag(inPlace.get(), sig), expected) << "tag " << n;
+            }
+        }
+    }
+}
+
+// Refused bytes leave nothing behind: lcms2 closes the handler (the sanitizer build checks).
+TEST(LcmsProfileInPlace, BytesThatAreNoProfileAreRefused)
+{
+    const Context context = NewContext();
+    const std::vector<unsigned char> garbage(4096, 0x5A);
+    std::vector<unsigned char> shortHeader(EmbeddedProfiles::OutputCMYK(), EmbeddedProfiles::OutputCMYK() + 100);
+    EXPECT_EQ(OpenProfileInPlace(context.get(), nullptr, 100), nullptr);
+    EXPECT_EQ(OpenProfileInPlace(context.get(), garbage.data(), 0), nullptr);
+    EXPECT_EQ(OpenProfileInPlace(context.get(), garbage.data(), cmsUInt32Number(garbage.size())), nullptr);
+    EXPECT_EQ(OpenProfileInPlace(context.get(), shortHeader.data(), cmsUInt32Number(shortHeader.size())), nullptr);
 }
 
 }  // namespace
