@@ -2,6 +2,7 @@
 #include "EntryDeflater.h"
 
 #include "FileOperations.h"
+#include "TargetPackage.h"
 
 #include <QFile>
 
@@ -13,13 +14,6 @@
 #include <cerrno>
 #include <system_error>
 #include <vector>
-
-namespace {
-
-// The piece size TargetPackage copies a file with.
-constexpr std::size_t kPiece = 64 * 1024;
-
-} // namespace
 
 EntryDeflater::EntryDeflater(const QString &folder)
     : m_folder(folder)
@@ -118,13 +112,15 @@ std::optional<DeflatedEntry> EntryDeflater::deflateFile(int fd, int number)
         return std::nullopt;
 
     z_stream stream{};
-    // As the archive deflates an entry: default level, raw stream, default memory level.
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // As the archive deflates an entry.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, TargetPackage::kMemLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
         ::close(out);
         QFile::remove(entry.streamPath);
         return std::nullopt;
     }
-    std::vector<unsigned char> in(kPiece), buffer(kPiece);
+    const auto piece = static_cast<std::size_t>(TargetPackage::kCopyChunk);
+    std::vector<unsigned char> in(piece), buffer(piece);
     uLong crc = crc32(0L, Z_NULL, 0);
     bool ok = true;
     bool stopped = false;

@@ -1,6 +1,6 @@
 // EntryDeflater: deflates files for the target archive on a thread of its own, while the
 // save goes on writing the next page. Each file becomes a raw deflate stream in `folder`,
-// made exactly as the archive would make it (zlib's default level, 64 KiB pieces), with its
+// made exactly as the archive would make it (TargetPackage::kCopyChunk, kMemLevel), with its
 // CRC-32 and size, so TargetPackage copies it into the archive unchanged.
 //
 // A file is opened when it is added, so it may be renamed afterwards. An entry that cannot

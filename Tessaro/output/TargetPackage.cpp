@@ -17,12 +17,6 @@
 #include <limits>
 #include <vector>
 
-namespace {
-
-constexpr qint64 kCopyChunk = 64 * 1024;
-
-} // namespace
-
 QList<PackageEntry> TargetPackage::entriesFor(const QString &targetName, const QString &referencePath,
                                               const QString &definitionPath, const QStringList &pagePaths,
                                               const QString &pageExtension, const QString &previewPath)
@@ -101,7 +95,7 @@ bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> 
         }
         QuaZipFile out(&zip);
         if (!out.open(QIODevice::WriteOnly, info, nullptr, stream ? stream->crc : 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
-                      stream.has_value(), -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)) {
+                      stream.has_value(), -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY)) {
             archive.cancelWriting();
             return fail(QStringLiteral("Cannot add %1 to the archive (zip error %2).").arg(entry.name).arg(out.getZipError()));
         }

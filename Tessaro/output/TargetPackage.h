@@ -37,6 +37,12 @@ public:
 
     QString errorString() const { return m_error; }
 
+    // How an entry is deflated: its source fed to zlib in pieces of kCopyChunk bytes, a raw
+    // stream at zlib's default level and strategy with memory level kMemLevel. EntryDeflater
+    // makes its streams with the same settings.
+    static constexpr qint64 kCopyChunk = 64 * 1024;
+    static constexpr int kMemLevel = 8;
+
 private:
     bool fail(const QString &text);
 
