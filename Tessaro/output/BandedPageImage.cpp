@@ -15,6 +15,8 @@
 namespace {
 // The raw pixel a band starts from, as the whole-page image was filled.
 constexpr uint32_t kBackground = 255u;
+
+std::size_t PageBytes() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 }
 
 BandedPageImage::BandedPageImage(int width, int height, int bandRows)
@@ -23,13 +25,12 @@ BandedPageImage::BandedPageImage(int width, int height, int bandRows)
 {
     if (m_width == 0 || m_height == 0)
         return;
-    const std::size_t rowBytes = std::size_t(4) * static_cast<std::size_t>(m_width);
-    const std::size_t fitting = std::max<std::size_t>(1, kBandBytes / rowBytes);
+    const std::size_t fitting = std::max<std::size_t>(1, kBandBytes / rowBytes());
     const std::size_t rows = bandRows > 0 ? static_cast<std::size_t>(bandRows) : fitting;
     m_bandRows = static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(m_height)));
 
     // Reserved, not committed: untouched rows cost no memory.
-    m_mappedBytes = rowBytes * static_cast<std::size_t>(m_height);
+    m_mappedBytes = rowBytes() * static_cast<std::size_t>(m_height);
     void *memory = mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                         -1, 0);
     if (memory == MAP_FAILED) {
@@ -37,7 +38,7 @@ BandedPageImage::BandedPageImage(int width, int height, int bandRows)
         return;
     }
     m_memory = memory;
-    m_image = QImage(static_cast<uchar *>(m_memory), m_width, m_height, static_cast<qsizetype>(rowBytes),
+    m_image = QImage(static_cast<uchar *>(m_memory), m_width, m_height, static_cast<qsizetype>(rowBytes()),
                      QImage::Format_ARGB32);
 }
 
@@ -60,10 +61,9 @@ const uint32_t *BandedPageImage::line(int y)
 void BandedPageImage::release(int firstRow, int endRow)
 {
     // Whole memory pages only: a page shared with a row that stays is kept.
-    const std::size_t rowBytes = std::size_t(4) * static_cast<std::size_t>(m_width);
-    const std::size_t pageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t from = rowBytes * static_cast<std::size_t>(firstRow);
-    std::size_t to = rowBytes * static_cast<std::size_t>(endRow);
+    const std::size_t pageBytes = PageBytes();
+    std::size_t from = rowBytes() * static_cast<std::size_t>(firstRow);
+    std::size_t to = rowBytes() * static_cast<std::size_t>(endRow);
     from = (from + pageBytes - 1) / pageBytes * pageBytes;
     to = to / pageBytes * pageBytes;
     if (from < to)
@@ -72,10 +72,9 @@ void BandedPageImage::release(int firstRow, int endRow)
 
 bool BandedPageImage::mapBand(int firstRow, int endRow)
 {
-    const std::size_t rowBytes = std::size_t(4) * static_cast<std::size_t>(m_width);
-    const std::size_t pageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t from = rowBytes * static_cast<std::size_t>(firstRow) / pageBytes * pageBytes;
-    const std::size_t to = (rowBytes * static_cast<std::size_t>(endRow) + pageBytes - 1) / pageBytes * pageBytes;
+    const std::size_t pageBytes = PageBytes();
+    const std::size_t from = rowBytes() * static_cast<std::size_t>(firstRow) / pageBytes * pageBytes;
+    const std::size_t to = (rowBytes() * static_cast<std::size_t>(endRow) + pageBytes - 1) / pageBytes * pageBytes;
     if (m_bandFd < 0) {
         m_bandFd = memfd_create("vantrel-band", MFD_CLOEXEC);
         if (m_bandFd < 0)

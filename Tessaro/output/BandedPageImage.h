@@ -58,6 +58,8 @@ public:
     void setPainter(Painter paint) { m_paint = std::move(paint); }
 
 private:
+    // Bytes of one row, ARGB32.
+    std::size_t rowBytes() const { return std::size_t(4) * static_cast<std::size_t>(m_width); }
     void paintBand(int top);
     int bandEndFrom(int top) const;
     void release(int firstRow, int endRow);
