@@ -3,8 +3,9 @@
 // (500 x 235 mm), as TIFF (8 bits) and DCS, painted in bands (the writers' way) and, for
 // comparison, as one whole-page band; PDF at 300 dpi on A4. Every figure comes from a
 // child process of its own (this program run with "--run FORMAT PAPER DPI MODE"), so the
-// peak is that run's alone; "base" is the peak of a child that writes the page at 10 dpi. Banded and whole-page files of a run are compared byte for byte.
-// Figures are printed, never asserted.
+// peak is that run's alone; "base" is the peak of a child that writes the page at 10 dpi.
+// Banded and whole-page files of a run are compared byte for byte. Figures are printed,
+// never asserted.
 #include "ColorUtil.h"
 #include "EmbeddedProfiles.h"
 #include "PdfPageWriter.h"
