@@ -311,15 +311,30 @@ void ReferenceFileData::setSaveOptions(bool flag0, bool flag1, bool flag2, int c
     setRows = rows;
 }
 
-std::string ReferenceFileData::SetName(int index, int page) const
+namespace
 {
-    // Without a grid (columns or rows not set) the whole page is one row.
+// "1A1": page, row letters and column (all from 1) of position `index` counted on `page`.
+// Without a grid (columns or rows not set) the whole page is one row.
+std::string CellName(long index, long page, int setColumns, int setRows)
+{
     const long perPage = (setColumns > 0 && setRows > 0) ? static_cast<long>(setColumns) * setRows : 0;
-    const long p = static_cast<long>(index) - static_cast<long>(page) * perPage;
+    const long p = index - page * perPage;
     const long columns = setColumns > 0 ? setColumns : std::max(p + 1, 1L);
     const long row = p >= 0 ? p / columns : 0;
     const long column = p >= 0 ? p % columns : p;
-    return std::to_string(static_cast<long>(page) + 1) + RowLetters(row + 1) + std::to_string(column + 1);
+    return std::to_string(page + 1) + RowLetters(row + 1) + std::to_string(column + 1);
+}
+}
+
+std::string ReferenceFileData::SetName(int index, int page) const
+{
+    return CellName(index, page, setColumns, setRows);
+}
+
+std::string ReferenceFileData::PositionName(long position, int columns, int rows)
+{
+    const long perPage = (columns > 0 && rows > 0) ? static_cast<long>(columns) * rows : 0;
+    return CellName(position, perPage > 0 ? position / perPage : 0, columns, rows);
 }
 
 char* ReferenceFileData::CreateSetName(int index, int page) const

@@ -81,6 +81,8 @@ public:
     void setSaveOptions(bool flag0, bool flag1, bool flag2, int columns, int rows);
     char* CreateSetName(int index, int page) const;   // new[]'d; caller delete[]s
     std::string SetName(int index, int page) const;   // same text, owned by the caller
+    // Name of a position of pages of `columns` x `rows`, row by row over the pages ("2B3").
+    static std::string PositionName(long position, int columns, int rows);
     int GetNumberOfFields() const;
     void ResetPrintOrder(int count);
 

@@ -4,6 +4,7 @@
 // comma still writes "12.5"; the IT8 object only stores the texts.
 #include "ReferenceWriter.h"
 
+#include "EmptyPositions.h"
 #include "FileOperations.h"
 #include "GFileFormatTool.h"
 #include "LcmsSupport.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -205,7 +207,8 @@ std::string Cell(const ReferenceFileSet& s, const Field& f)
     return std::string();
 }
 
-bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldCount)
+// `fillerIds`: the first and last sample ID of the filler rows, first > last without any.
+bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldCount, std::pair<int, int> fillerIds)
 {
     if (!cmsIT8SetSheetType(it8, "CGATS.17"))
         return false;
@@ -240,6 +243,10 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
         !cmsIT8SetPropertyDbl(it8, "NUMBER_OF_FIELDS", fieldCount) ||
         !cmsIT8SetPropertyDbl(it8, "LGOROWLENGTH", d.saveRowLength))
         return false;
+    if (fillerIds.first <= fillerIds.second &&
+        !cmsIT8SetPropertyStr(it8, EmptyPositions::kKeyword,
+                              EmptyPositions::RangeText(fillerIds.first, fillerIds.second).c_str()))
+        return false;
 
     // Every PROCESSCOLOR_ID line is kept. The IT8 writer holds one value per key, so the
     // lines of one key go out as one uncooked value joined by line ends and the key.
@@ -269,7 +276,7 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
     return true;
 }
 
-void FillFiller(ReferenceFileData& d, ReferenceFileSet& filler, int position)
+void FillFiller(ReferenceFileData& d, ReferenceFileSet& filler, int position, int id)
 {
     if (d.isRGB) {
         const double white[3] = {255.0, 255.0, 255.0};
@@ -298,7 +305,7 @@ void FillFiller(ReferenceFileData& d, ReferenceFileSet& filler, int position)
     filler.SetName(d.SetName(position, page).c_str());
     const int xy[2] = {row, column};
     filler.SetLocation(xy);
-    filler.SetID(position + 1);
+    filler.SetID(id);
 }
 }   // namespace
 
@@ -331,15 +338,10 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
     }
     if (setCount > 0 && fields.empty())
         return false;
-    if (!SetProperties(data, it8, setCount, static_cast<int>(fields.size())))
-        return false;
-    cmsIT8DefineDblFormat(it8, "%.10g");
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!cmsIT8SetDataFormat(it8, static_cast<int>(i), fields[i].name.c_str()))
-            return false;
-    }
 
+    // The set of every position; null where the position is empty.
     const std::vector<int32_t>& order = data.printOrder;
+    std::vector<ReferenceFileSet*> rowSets(static_cast<std::size_t>(std::max(setCount, 0)), nullptr);
     for (int q = 0; q < setCount; ++q) {
         int index = q;
         if (!order.empty())
@@ -353,12 +355,39 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
             else
                 set = data.GetSet(index);
         }
+        if (set && set->GetIndex() == -1)
+            set->SetID(q + 1);
+        rowSets[static_cast<std::size_t>(q)] = set;
+    }
+    // Filler IDs follow the largest ID of the file's sets, so no ID is used twice, and the
+    // header names their range for the readers that must tell them from the patches.
+    long largestId = 0;
+    int fillers = 0;
+    for (const ReferenceFileSet* set : rowSets) {
+        if (set)
+            largestId = std::max<long>(largestId, set->GetIndex());
+        else
+            ++fillers;
+    }
+    if (fillers > 0 && (!data.hasSampleID || largestId + fillers > INT_MAX))
+        return false;
+    const std::pair<int, int> fillerIds{static_cast<int>(largestId + 1), static_cast<int>(largestId + fillers)};
+
+    if (!SetProperties(data, it8, setCount, static_cast<int>(fields.size()), fillerIds))
+        return false;
+    cmsIT8DefineDblFormat(it8, "%.10g");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!cmsIT8SetDataFormat(it8, static_cast<int>(i), fields[i].name.c_str()))
+            return false;
+    }
+
+    int nextFillerId = fillerIds.first;
+    for (int q = 0; q < setCount; ++q) {
+        ReferenceFileSet* set = rowSets[static_cast<std::size_t>(q)];
         ReferenceFileSet filler(&data, -1, false);
         if (!set) {
-            FillFiller(data, filler, q);
+            FillFiller(data, filler, q, nextFillerId++);
             set = &filler;
-        } else if (set->GetIndex() == -1) {
-            set->SetID(q + 1);
         }
         for (std::size_t c = 0; c < fields.size(); ++c) {
             const std::string cell = Cell(*set, fields[c]);

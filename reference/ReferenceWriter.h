@@ -6,10 +6,11 @@ class ReferenceFileData;
 
 // Writes `data` to `path` through the lcms2 IT8 writer; `userData` goes to the lcms2
 // context. Rows follow `printOrder` (file order when it is empty); a position without a set
-// gets a filler row that is not added to the model. With `findByIndex` the set of a
+// gets a filler row that is not added to the model, with a sample ID above every set's and
+// the range of those IDs in the header (EmptyPositions.h). With `findByIndex` the set of a
 // position is looked up by its index (index + 1) instead of its place in the list.
 // Sets whose index is unset (-1) receive newID = position + 1. The file is replaced in one
 // rename, so a failed write leaves an existing file at `path` untouched.
-// False when a property cannot be set, there is nothing to describe the rows with, or the
-// file cannot be saved.
+// False when a property cannot be set, there is nothing to describe the rows with, fillers
+// have no SAMPLE_ID field to be told apart by, or the file cannot be saved.
 bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex);

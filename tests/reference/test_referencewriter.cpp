@@ -226,7 +226,10 @@ TEST(ReferenceWriter, FillerRowAndIdsFromPositions)
     ASSERT_EQ(back->GetSetCount(), 8);
     const ReferenceFileSet* filler = back->GetSet(3);
     EXPECT_STREQ(filler->GetName(), "1A4");
-    EXPECT_EQ(filler->GetIndex(), 4);
+    // Above every written set's ID (the largest is 8), so no ID is used twice; the header
+    // names the range.
+    EXPECT_EQ(filler->GetIndex(), 9);
+    EXPECT_NE(ReadBytes(out).find("EMPTY_SAMPLE_IDS\t\"9-9\""), std::string::npos) << ReadBytes(out);
     EXPECT_EQ(filler->GetPage(), 1);
     EXPECT_EQ(filler->GetLoc_x(), 0);
     EXPECT_EQ(filler->GetLoc_y(), 3);
