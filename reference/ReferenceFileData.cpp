@@ -533,12 +533,17 @@ namespace
 const char* StorageOrder(const ReferenceFileData& d) { return d.hasFileFormat ? d.fileFormat : "default"; }
 }
 
-ReferenceFileSet* ReferenceFileData::GetFileSetAtCell(int columns, int rows, const GFileFormatTool::GridCell& cell)
+long ReferenceFileData::GetPositionOfCell(int columns, int rows, const GFileFormatTool::GridCell& cell) const
 {
     GFileFormatTool grid;
     grid.gridColumns = columns;
     grid.gridRows = rows;
-    const long i = grid.GetGridPosition(StorageOrder(*this), cell);
+    return grid.GetGridPosition(StorageOrder(*this), cell);
+}
+
+ReferenceFileSet* ReferenceFileData::GetFileSetAtCell(int columns, int rows, const GFileFormatTool::GridCell& cell)
+{
+    const long i = GetPositionOfCell(columns, rows, cell);
     return i >= 0 && i < GetSetCount() ? sets[static_cast<std::size_t>(i)].get() : nullptr;
 }
 
@@ -552,16 +557,34 @@ bool ReferenceFileData::GetCellOfSet(int columns, int rows, int index, GFileForm
     return grid.GetGridCell(StorageOrder(*this), index, cell);
 }
 
+// The file holds rows of lgoRowLength sets, the last one possibly short; read column by
+// column, the columns that reach into the short row are one set taller, so every set comes
+// exactly once.
 ReferenceFileSet* ReferenceFileData::getFileSetVertically(unsigned int position, const char* layoutName)
 {
-    if (position > static_cast<unsigned int>(INT_MAX))
+    const long n = GetSetCount();
+    if (static_cast<long>(position) >= n)
         return nullptr;
-    const int n = GetSetCount();
     GFileFormatTool tool;
-    tool.gridColumns = lgoRowLength;
-    tool.gridRows = lgoRowLength > 0 ? n / lgoRowLength : 0;
-    const int i = tool.MapHorizontalToVerticalIndex(layoutName, static_cast<int>(position));
-    return GetSet(i);
+    if (tool.GetSDMap(layoutName).isVertical)
+        return GetSet(static_cast<int>(position));
+    const long rowLength = lgoRowLength;
+    if (rowLength <= 0)
+        return nullptr;
+    const long fullRows = n / rowLength;
+    const long tallColumns = n % rowLength;
+    const long inTallColumns = tallColumns * (fullRows + 1);
+    const long p = static_cast<long>(position);
+    long column;
+    long row;
+    if (p < inTallColumns) {
+        column = p / (fullRows + 1);
+        row = p % (fullRows + 1);
+    } else {
+        column = tallColumns + (p - inTallColumns) / fullRows;
+        row = (p - inTallColumns) % fullRows;
+    }
+    return GetSet(static_cast<int>(row * rowLength + column));
 }
 
 ReferenceFileSet* ReferenceFileData::getFileSetHorizontally(unsigned int position, const char* layoutName)

@@ -60,6 +60,8 @@ public:
     // is none), and the cell of set `index` (false when it has none).
     ReferenceFileSet* GetFileSetAtCell(int columns, int rows, const GFileFormatTool::GridCell& cell);
     bool GetCellOfSet(int columns, int rows, int index, GFileFormatTool::GridCell& cell);
+    // Position of `cell` in that order; -1 outside the grid or for a layout that locates.
+    long GetPositionOfCell(int columns, int rows, const GFileFormatTool::GridCell& cell) const;
     ReferenceFileSet* FindSetByIndex(int index) const;
     void AddFileSet(ReferenceFileSet* set, int position);   // takes ownership
     bool RemoveFileSet(int index);

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <sys/stat.h>
 
 const char* const Job::sJobTagRotate180 = "Rotate180";
@@ -26,6 +29,48 @@ std::string Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
+}
+
+// What a measurement text says of its patches, read line by line: the cells of its PATCH
+// lines in file order and the patch count of its GRID line. The instrument library parses
+// the text in full; this keeps what its record does not (the order of the PATCH lines) and
+// explains a rejection the library gives no reason for.
+struct PatchLines
+{
+    long gridCount = -1;   // -1 without a GRID line
+    std::vector<GFileFormatTool::GridCell> cells;
+};
+
+bool ReadLong(const std::string& token, long& value)
+{
+    if (token.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtol(token.c_str(), &end, 10);
+    return end != nullptr && *end == '\0';
+}
+
+PatchLines ReadPatchLines(const std::string& text)
+{
+    PatchLines found;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        std::istringstream line(text.substr(start, end - start));
+        start = end + 1;
+        std::string keyword;
+        line >> keyword;
+        long v[4] = {0, 0, 0, 0};
+        std::string token[4];
+        line >> token[0] >> token[1] >> token[2] >> token[3];
+        if (keyword == "GRID" && ReadLong(token[2], v[2]))
+            found.gridCount = v[2];
+        else if (keyword == "PATCH" && ReadLong(token[0], v[0]) && ReadLong(token[1], v[1]) && ReadLong(token[2], v[2]))
+            found.cells.push_back({static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1])});
+        if (keyword == "END")
+            break;
+    }
+    return found;
 }
 
 std::string ElementText(const tinyxml2::XMLElement* e)
@@ -52,7 +97,8 @@ Job::~Job() = default;
 
 Job::Job(const Job& other)
     : commandList(other.commandList), jobName(other.jobName), measuringMode(other.measuringMode),
-      extraTags(other.extraTags), errorHandler(other.errorHandler), readFailure(other.readFailure)
+      extraTags(other.extraTags), errorHandler(other.errorHandler), readFailure(other.readFailure),
+      patchCells(other.patchCells)
 {
     if (other.target) {
         // The copy shares no buffer with the original: its buffer references are empty.
@@ -76,6 +122,7 @@ Job& Job::operator=(const Job& other)
         extraTags = std::move(copy.extraTags);
         errorHandler = copy.errorHandler;
         readFailure = std::move(copy.readFailure);
+        patchCells = std::move(copy.patchCells);
     }
     return *this;
 }
@@ -83,6 +130,7 @@ Job& Job::operator=(const Job& other)
 bool Job::Load(const char* path)
 {
     readFailure.clear();
+    patchCells.clear();
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
     struct stat st;
     bool readable = f && ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
@@ -139,7 +187,11 @@ bool Job::ReadVersion3Job(const char* path)
     jobName = GetJobName(name);
     try {
         TintoraTargetPtr parsed = NewTintoraTarget();
-        if (Tintora_ParseFile(parsed.get(), path) == 0)
+        const int status = Tintora_ParseFile(parsed.get(), path);
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!KeepPatchLines(text.str(), status != 0))
             return false;
         target = std::move(parsed);
     } catch (const std::bad_alloc&) {
@@ -208,9 +260,23 @@ TintoraTargetPtr Job::ReadTintoraTargetValues(const std::string& text, const std
     file.Remove();
     // A measurement the instrument library rejects makes the job invalid instead of
     // leaving an empty target to fail later under another name.
-    if (status == 0)
+    if (!KeepPatchLines(body, status != 0))
         return nullptr;
     return parsed;
+}
+
+bool Job::KeepPatchLines(const std::string& text, bool parsed)
+{
+    const PatchLines lines = ReadPatchLines(text);
+    if (!parsed) {
+        if (lines.gridCount >= 0 && !lines.cells.empty() && static_cast<long>(lines.cells.size()) != lines.gridCount)
+            readFailure = std::string(sMsgJobInvalid) + ": its TintoraTarget holds " +
+                          std::to_string(lines.cells.size()) + " PATCH lines for the " +
+                          std::to_string(lines.gridCount) + " patches of its GRID line";
+        return false;
+    }
+    patchCells = lines.cells;
+    return true;
 }
 
 void Job::LoadCommandList(const std::string& text)

@@ -5,6 +5,7 @@
 // its "TintoraTarget" element; version 3 is itself a measurement text file.
 #pragma once
 
+#include "GFileFormatTool.h"
 #include "Tintlib.h"
 
 #include <memory>
@@ -59,6 +60,11 @@ public:
     const std::vector<std::string>& GetCommandList() const { return commandList; }
     int GetMeasuringMode() const { return measuringMode; }
     const std::vector<ExtraTag>& GetExtraTags() const { return extraTags; }
+    // Cells of the measurement text's PATCH lines (strip, column, row from 0), in the order
+    // of the lines; empty when the text has none. The target record keeps the values at
+    // their cells but not this order, by which a layout that locates its patches places the
+    // measurement.
+    const std::vector<GFileFormatTool::GridCell>& GetPatchCells() const { return patchCells; }
 
     void SetExtraTagValue(const std::string& tag, const std::string& value);
     bool GetExtraTagValue(const std::string& tag, std::string& value) const;
@@ -75,6 +81,10 @@ private:
     // Job::Load's follow-up of a successful read: the instrument library's buffers go,
     // and the completion fields are brought into the state of a loaded job.
     void PrepareLoadedTarget();
+    // Keeps the PATCH line cells of a parsed measurement text; for a text the instrument
+    // library rejected, sets the reason when its PATCH lines do not match its GRID count,
+    // and returns false.
+    bool KeepPatchLines(const std::string& text, bool parsed);
 
     TintoraTargetPtr target;
     std::vector<std::string> commandList;
@@ -84,4 +94,5 @@ private:
     ErrorHandler* errorHandler = nullptr;
     // Set by a read that failed for a reason the generic format message would hide.
     std::string readFailure;
+    std::vector<GFileFormatTool::GridCell> patchCells;
 };

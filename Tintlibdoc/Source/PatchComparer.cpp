@@ -199,6 +199,32 @@ void PatchComparer::clearComparison()
 void PatchComparer::CompareReferenceFileData(ReferenceFileData* docReference, Tintora_target* target,
                                              ReferenceFileData* chartReference)
 {
+    // Patch i is DOC set i. Its cell comes from the DOC reference's own order; the
+    // measurement and the chart set are taken from that cell, so each measured patch meets
+    // the sets printed where it was measured.
+    std::vector<PlannedPatch> patches;
+    if (docReference != nullptr && target != nullptr)
+    {
+        const int columns = target->patchesPerRow;
+        const int rows = target->rowsPerStrip;
+        const int patchCount = std::max(target->patchCount, 0);
+        patches.resize(static_cast<size_t>(patchCount));
+        for (int i = 0; i < patchCount; ++i)
+        {
+            PlannedPatch& p = patches[static_cast<size_t>(i)];
+            ReferenceFileSet* docSet = docReference->GetSet(i);
+            if (docSet == nullptr || !docReference->GetCellOfSet(columns, rows, i, p.cell))
+                continue;
+            p.docSet = docSet;
+            p.chartSet = chartReference != nullptr ? chartReference->GetFileSetAtCell(columns, rows, p.cell) : nullptr;
+        }
+    }
+    ComparePatches(patches, docReference, target, chartReference);
+}
+
+void PatchComparer::ComparePatches(const std::vector<PlannedPatch>& patches, ReferenceFileData* docReference,
+                                   Tintora_target* target, ReferenceFileData* chartReference)
+{
     clearComparison();
     if (docReference == nullptr || target == nullptr)
         return;
@@ -224,27 +250,22 @@ void PatchComparer::CompareReferenceFileData(ReferenceFileData* docReference, Ti
         classesFromChart = !docReference->isRGB;
     }
 
-    // Patch i is DOC set i. Its cell comes from the DOC reference's own order; the
-    // measurement and the chart set are taken from that cell, so each measured patch meets
-    // the sets printed where it was measured.
-    const int columns = target->patchesPerRow;
-    const int rows = target->rowsPerStrip;
     std::vector<ComparedPatch> compared;
-    const int patchCount = std::max(target->patchCount, 0);
+    const int patchCount = static_cast<int>(patches.size());
     listPositions.assign(static_cast<size_t>(patchCount), -1);
     pairings.assign(static_cast<size_t>(patchCount), Pairing{});
     for (int i = 0; i < patchCount; ++i)
     {
-        ReferenceFileSet* docSet = docReference->GetSet(i);
-        GFileFormatTool::GridCell cell;
-        if (docSet == nullptr || !docReference->GetCellOfSet(columns, rows, i, cell))
+        const PlannedPatch& planned = patches[static_cast<size_t>(i)];
+        const ReferenceFileSet* docSet = planned.docSet;
+        if (docSet == nullptr)
             continue;
+        const GFileFormatTool::GridCell& cell = planned.cell;
         const Tintora_patch* measuredPatch = Tintora_PatchAt(target, cell.strip, cell.y, cell.x);
         // A cell the instrument did not measure holds no colour to compare.
         if (measuredPatch == nullptr || measuredPatch->measured == 0)
             continue;
-        ReferenceFileSet* chartSet =
-            chartReference != nullptr ? chartReference->GetFileSetAtCell(columns, rows, cell) : nullptr;
+        const ReferenceFileSet* chartSet = planned.chartSet;
         const ReferenceFileSet* classSet = classesFromChart ? chartSet : docSet;
         // Skipped only when the set that decides the classes is missing.
         if (branch != Branch::None && classSet == nullptr)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "EvalTypes.h"
+#include "GFileFormatTool.h"
 #include "Utils.h"
 
 #include <lcms2.h>
@@ -31,10 +32,23 @@ public:
     PatchComparer(const PatchComparer&) = delete;
     PatchComparer& operator=(const PatchComparer&) = delete;
 
-    // Fills the comparer; computes the statistics when `chartReference` is not null.
-    // Owns none of the arguments.
+    // One patch to compare: its DOC set (null: not compared), its chart set (may be null)
+    // and the cell whose measurement it meets.
+    struct PlannedPatch
+    {
+        const ReferenceFileSet* docSet = nullptr;
+        const ReferenceFileSet* chartSet = nullptr;
+        GFileFormatTool::GridCell cell;
+    };
+
+    // Fills the comparer with patch i = DOC set i at the cell of the DOC reference's own
+    // order; computes the statistics when `chartReference` is not null. Owns none of the
+    // arguments.
     void CompareReferenceFileData(ReferenceFileData* docReference, Tintora_target* target,
                                   ReferenceFileData* chartReference);
+    // The same with patch i = `patches[i]`.
+    void ComparePatches(const std::vector<PlannedPatch>& patches, ReferenceFileData* docReference,
+                        Tintora_target* target, ReferenceFileData* chartReference);
     // Summary statistics from the lists and maps; the argument is not used.
     void ComputeDelta(ReferenceFileData* unused);
     // Mean and largest value of a map; each written only when its pointer is set and the

@@ -11,6 +11,7 @@
 #include "Job.h"
 #include "Loader.h"
 #include "PatchComparer.h"
+#include "PrintedChart.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "StringUtil.h"
@@ -180,7 +181,7 @@ bool ReportGenerator::LoadData()
     return LoadData(job, errorCode, &condition);
 }
 
-bool ReportGenerator::Fail(int& errorCode, int code, const char* message) const
+bool ReportGenerator::Fail(int& errorCode, int code, const std::string& message) const
 {
     ReportError(errorHandler, message);
     errorCode = code;
@@ -229,13 +230,22 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     chartReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     tolerances = std::make_unique<TolerancesData>(1000.0f);
 
-    if (!docReference->loadReferenceFileData(nullptr, docReferencePath.c_str(), false) ||
-        docReference->GetSetCount() != patchCount)
+    printedKnown = false;
+    if (!docReference->loadReferenceFileData(nullptr, docReferencePath.c_str(), false))
         return Fail(errorCode, 5, kMsgReferenceNotLoaded);
     if (!chartReference->loadReferenceFileData(nullptr, chartReferencePath.c_str(), false))
         return Fail(errorCode, 6, kMsgChartNotLoaded);
-    if (chartReference->GetSetCount() != patchCount)
-        return Fail(errorCode, 7, kMsgChartSetCount);
+    // Which cells hold a printed patch (the chart may list empty positions as fillers), and
+    // the DOC set of each.
+    std::string reason;
+    if (!printed.ReadChart(jobTarget != nullptr ? jobTarget->patchesPerRow : 0,
+                           jobTarget != nullptr ? jobTarget->rowsPerStrip : 0,
+                           jobTarget != nullptr ? jobTarget->stripCount : 0, patchCount, *chartReference, reason))
+        return Fail(errorCode, 7, std::string(kMsgChartSetCount) + ": " + chartReferencePath + ": " + reason + ".");
+    if (!printed.ReadDocReference(*docReference, reason))
+        return Fail(errorCode, 5,
+                    std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath + ": " + reason + ".");
+    printedKnown = true;
     if (!tolerances->LoadFromXML(tolerancePath))
         return Fail(errorCode, 8, kMsgToleranceNotLoaded);
     errorCode = 0;
@@ -260,11 +270,17 @@ bool ReportGenerator::UpdateStatistics()
     // The measurement's read already found the device the report names.
     measuredDeviceKnown = measurement.hasDeviceModel;
     measuredDevice = measurement.deviceModel;
+    if (!printedKnown) {
+        ReportError(errorHandler, kMsgMeasurementInvalid);
+        return false;
+    }
     target = jobTarget;
     ownTarget.reset();
+    // Each measured patch goes to the printed cell the instrument read it at.
     Loader loader(target, &measurement);
-    if (target->patchCount != measurement.GetSetCount() || !loader.Load(layoutName)) {
-        ReportError(errorHandler, kMsgMeasurementInvalid);
+    std::string reason;
+    if (!loader.Load(layoutName, printed, job->GetPatchCells(), reason)) {
+        ReportError(errorHandler, std::string(kMsgMeasurementInvalid) + " " + reason);
         return false;
     }
 
@@ -273,11 +289,22 @@ bool ReportGenerator::UpdateStatistics()
     // A "DOCMediaType" element after the measurement is in the job but not in the target's
     // information text; the comparison then evaluates what the report names.
     comparer->SetJobMediaType(GetDocMediaType());
-    comparer->CompareReferenceFileData(docReference.get(), target, chartReference.get());
+    std::vector<PatchComparer::PlannedPatch> plan;
+    unmeasured.clear();
+    for (std::size_t p = 0; p < printed.Patches().size(); ++p) {
+        const PrintedChart::Patch& patch = printed.Patches()[p];
+        plan.push_back({patch.docSet, patch.chartSet, patch.cell});
+        const Tintora_patch* measured = Tintora_PatchAt(target, patch.cell.strip, patch.cell.y, patch.cell.x);
+        if (measured == nullptr || measured->measured == 0)
+            unmeasured.push_back(static_cast<int>(p));
+    }
+    comparer->ComparePatches(plan, docReference.get(), target, chartReference.get());
     if (comparer->GetPatchDeltaE().empty()) {
         // Not one patch has a measured colour at its cell: every statistic is empty, and
         // a verdict on nothing would read "Passed".
-        ReportError(errorHandler, kMsgMeasurementInvalid);
+        ReportError(errorHandler, std::string(kMsgMeasurementInvalid) + " Not one of the " +
+                                      std::to_string(printed.Patches().size()) +
+                                      " printed patches has a measured colour to compare.");
         return false;
     }
 
@@ -635,6 +662,8 @@ std::string ReportGenerator::GetToleranceValWithoutChecker(bool image, eErrorTyp
 
 int ReportGenerator::GetNoOfPatches() const
 {
+    if (printedKnown)
+        return static_cast<int>(printed.Patches().size());
     const int patches = target != nullptr ? target->patchCount : 0;
     const int sets = docReference ? docReference->GetSetCount() : 0;
     return std::min(patches, sets);
@@ -643,8 +672,29 @@ int ReportGenerator::GetNoOfPatches() const
 std::string ReportGenerator::GetPatchAttribute(int index, ePatchAttributeQtRpt attribute, bool* ok) const
 {
     SetOk(ok, false);
-    if (target == nullptr || index < 0 || index >= target->patchCount || !docReference || !chartReference)
+    if (target == nullptr || index < 0 || index >= GetNoOfPatches() || !docReference || !chartReference)
         return "";
+    // A printed patch keeps its name whether or not it was compared, and its expected
+    // colour where the DOC reference has one (media relative like the compared ones).
+    if (attribute == DOCReport::ePatchName && printedKnown) {
+        const std::string name = GetPatchName(index);
+        SetOk(ok, true);
+        return name;
+    }
+    const bool refValue = attribute == DOCReport::ePatchRefL || attribute == DOCReport::ePatchRefa ||
+                          attribute == DOCReport::ePatchRefb;
+    if (refValue && printedKnown && comparer->ListPosition(index) < 0) {
+        const ReferenceFileSet* expected = printed.Patches()[static_cast<std::size_t>(index)].docSet;
+        const double* lab = expected != nullptr ? expected->GetValuesLAB() : nullptr;
+        if (lab == nullptr || (lab[0] == 255.0 && lab[1] == 255.0 && lab[2] == 255.0))
+            return "";
+        cmsCIELab shown{lab[0], lab[1], lab[2]};
+        if (comparer->GetDocMediaType() == kMediaRelative)
+            comparer->lab2relativ(&shown, 0);
+        SetOk(ok, true);
+        return Fixed(attribute == DOCReport::ePatchRefL ? shown.L : attribute == DOCReport::ePatchRefa ? shown.a : shown.b,
+                     2);
+    }
     // The sets the comparison paired with the measurement at the patch's cell; a patch it
     // left out has no value and no verdict (the report shows it as not calculated).
     const int listPosition = comparer->ListPosition(index);
@@ -741,3 +791,11 @@ bool ReportGenerator::GetPatchSpectrum(int index, double (&values)[41]) const
 }
 
 bool ReportGenerator::saveToXML(const std::string& path) const { return XmlReportWriter::Write(*this, path); }
+
+std::string ReportGenerator::GetPatchName(int index) const
+{
+    if (!printedKnown || index < 0 || static_cast<std::size_t>(index) >= printed.Patches().size())
+        return "";
+    const PrintedChart::Patch& patch = printed.Patches()[static_cast<std::size_t>(index)];
+    return (patch.chartSet != nullptr ? patch.chartSet : patch.docSet)->GetName();
+}

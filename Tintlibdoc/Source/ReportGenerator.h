@@ -14,6 +14,7 @@
 #include "EvalTypes.h"
 #include "GPDFTemplateParser.h"
 #include "Object.h"
+#include "PrintedChart.h"
 
 #include <atomic>
 #include <map>
@@ -117,8 +118,15 @@ public:
     std::string GetToleranceVal(bool image, DOCReport::eErrorTypeQtRpt type, bool* ok) const;
     std::string GetPatchAttribute(int index, DOCReport::ePatchAttributeQtRpt attribute, bool* ok) const;
     int GetGlobalPassed() const { return globalPassed; }
-    // The smaller of the target's patch count and the DOC reference's set count.
+    // The printed patches, once the inputs are loaded; before, the smaller of the target's
+    // patch count and the DOC reference's set count.
     int GetNoOfPatches() const;
+    // Name of printed patch `index` (its chart set's); "" before the inputs are loaded.
+    std::string GetPatchName(int index) const;
+    // The printed patches the measurement left without a colour, by index, in report order.
+    const std::vector<int>& GetUnmeasuredPatches() const { return unmeasured; }
+    // The printed patches and where each was printed (valid after LoadData).
+    const PrintedChart& GetPrintedChart() const { return printed; }
 
     const std::string& getOutputFile() const { return measurementBase; }
     // Writes the XML report to `path` through a scratch file in the same folder that is
@@ -154,7 +162,7 @@ public:
     bool GetPatchSpectrum(int index, double (&values)[41]) const;
 
 private:
-    bool Fail(int& errorCode, int code, const char* message) const;
+    bool Fail(int& errorCode, int code, const std::string& message) const;
     void CreateChecker();
     void ComputeGlobalVerdictWithoutChecker();
     std::string JobTag(const char* tag, bool* found) const;
@@ -174,6 +182,9 @@ private:
     std::unique_ptr<ReferenceFileData> chartReference;
     std::unique_ptr<PatchComparer> comparer;
     std::unique_ptr<ToleranceChecker> checker;
+    PrintedChart printed;
+    bool printedKnown = false;
+    std::vector<int> unmeasured;
     // The generator's own empty record until the measurement is loaded, then the job's.
     std::unique_ptr<Tintora_target> ownTarget;
     Tintora_target* target = nullptr;

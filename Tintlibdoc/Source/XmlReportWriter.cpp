@@ -81,6 +81,33 @@ std::string SpectralText(const ReportGenerator& generator, int index)
     return text;
 }
 
+// How many printed patches were measured, and the names of those that were not: the
+// statistics and verdicts above describe the measured ones only.
+void MeasuredPatchesOut(XmlStreamPrinter& printer, const ReportGenerator& generator)
+{
+    const int printed = generator.GetNoOfPatches();
+    const std::vector<int>& missing = generator.GetUnmeasuredPatches();
+    const int measured = printed - static_cast<int>(missing.size());
+    printer.OpenElement("MeasuredPatches");
+    printer.PushAttribute("Printed", std::to_string(printed).c_str());
+    printer.PushAttribute("Measured", std::to_string(measured).c_str());
+    std::string note;
+    if (missing.empty())
+        note = "All " + std::to_string(printed) + " printed patches were measured.";
+    else
+        note = std::to_string(measured) + " of the " + std::to_string(printed) +
+               " printed patches were measured; the statistics and verdicts are computed from the measured "
+               "patches only. Not measured: " +
+               std::to_string(missing.size()) + (missing.size() == 1 ? " patch." : " patches.");
+    TextElement(printer, "Note", note);
+    for (int index : missing) {
+        printer.OpenElement("NotMeasured");
+        printer.PushAttribute("Name", generator.GetPatchName(index).c_str());
+        printer.CloseElement();
+    }
+    printer.CloseElement();
+}
+
 void PrintReport(XmlStreamPrinter& printer, const ReportGenerator& generator)
 {
     const GPDFTemplateParser& parser = generator.GetParser();
@@ -123,6 +150,7 @@ void PrintReport(XmlStreamPrinter& printer, const ReportGenerator& generator)
         printer.CloseElement();
     }
     printer.CloseElement();
+    MeasuredPatchesOut(printer, generator);
     printer.CloseElement();
 }
 

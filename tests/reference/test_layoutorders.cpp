@@ -289,6 +289,40 @@ TEST(LayoutOrders, VerticalLookUp)
     }
 }
 
+// Read column by column, a file whose last row is short gives every set exactly once: the
+// columns that reach into the short row are one set taller (50 sets of rows of 9 used to
+// give four sets twice and four not at all).
+TEST(LayoutOrders, VerticalLookUpWithAShortLastRowGivesEverySetOnce)
+{
+    ReferenceFileData ten;
+    Fill(ten, 10, 4);
+    const int expected[10] = {0, 4, 8, 1, 5, 9, 2, 6, 3, 7};
+    for (unsigned p = 0; p < 10; ++p)
+        EXPECT_EQ(IndexOf(ten.GetFileSetByFormat(true, p, kHorizontalDefault)), expected[p]) << p;
+    EXPECT_EQ(ten.GetFileSetByFormat(true, 10, kHorizontalDefault), nullptr);
+
+    for (int sets = 1; sets <= 60; ++sets)
+        for (int rowLength = 1; rowLength <= 12; ++rowLength) {
+            ReferenceFileData d;
+            Fill(d, sets, rowLength);
+            std::vector<int> times(static_cast<std::size_t>(sets), 0);
+            for (int p = 0; p < sets; ++p) {
+                const int index = IndexOf(d.GetFileSetByFormat(true, static_cast<unsigned>(p), kHorizontalDefault));
+                ASSERT_GE(index, 0) << sets << " sets, rows of " << rowLength << ", position " << p;
+                ++times[static_cast<std::size_t>(index)];
+                // Down a column: the set below the previous one, or the top of the next column.
+                if (p > 0) {
+                    const int before =
+                        IndexOf(d.GetFileSetByFormat(true, static_cast<unsigned>(p - 1), kHorizontalDefault));
+                    EXPECT_TRUE(index == before + rowLength || (index < rowLength && index == before % rowLength + 1))
+                        << sets << " sets, rows of " << rowLength << ", position " << p;
+                }
+            }
+            EXPECT_EQ(times, std::vector<int>(static_cast<std::size_t>(sets), 1))
+                << sets << " sets, rows of " << rowLength;
+        }
+}
+
 TEST(LayoutOrders, HorizontalLookUp)
 {
     struct Case

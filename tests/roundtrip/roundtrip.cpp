@@ -1,19 +1,29 @@
-// Print, measure, report, end to end: for every named layout and every order option of
-// Tessaro, a DOC target is saved by the real Tessaro program (batch mode, the window's own
-// save flow); the printed pages are "measured" in the layout's reading order (each printed
-// patch = its reference Lab plus an offset of its own, some patches left without a colour);
-// a job is written and Tintora_Generate_Xml_DocReport is called; every "Measurement" of
-// the report must show the patch's own reference and the Delta E of the patch's own
-// offset, and the averages, maxima and 95th percentiles must equal those of the offsets.
-// Each case runs twice: with the DOC reference in printed order (as the suite makes it) and
-// with one that lists the patches in the layout's own order and names it in its header.
+// Print, measure, report, end to end, with the instrument simulated from its own side.
 //
-// What is printed where comes from the patch names the painter gives the printed patches
-// (page, row letters, column: "2B3"), not from the order of the saved reference, so the
-// harness also checks that the saved reference lists what the pages show.
+// Tessaro's batch mode (the window's own save flow) saves DOC targets of several shapes (a
+// last row, column or page that is not full, strips of one row, single columns, several
+// pages; CMYK and RGB) for every combination of the order options. The harness knows a
+// target only by what was printed: the saved reference, one row per position of the pages
+// in printed order, row by row over the pages, a position without a patch holding paper
+// values. Before anything is measured it checks that every input patch is printed exactly
+// once.
 //
-// Usage: roundtrip <Tessaro executable> <work folder>. Prints one line per case and exits
-// non-zero when any case fails.
+// Two instruments walk the pages in each named layout's reading order, written out here on
+// their own (rows or columns first, from the left or from the right, page after page): one
+// reads the printed patches only, the other every cell, blank paper included. A printed
+// patch reads as its reference Lab plus an error of its own, so no mis-pairing can cancel
+// out; some patches are left without a colour. A job is written with or without PATCH
+// lines, the measurement's patches named as the chart names them or not, the DOC reference
+// in printed order or in the layout's order, and Tintora_Generate_Xml_DocReport is called.
+// Every report line must belong to one printed patch (its name, reference and measurement),
+// every printed patch must appear once, the Delta E of each must equal an independent
+// implementation of the job's formula, the unmeasured patches must be listed, and the
+// statistics are recomputed here. "Agfa ColorTune" places by the PATCH lines and must
+// refuse a measurement without them.
+//
+// Usage: roundtrip <Tessaro executable> <work folder>. Prints one line per target and per
+// failing case, and exits non-zero when any case fails.
+#include "IndependentDeltaE.h"
 #include "Tintlibdoc.h"
 
 #include <tinyxml2.h>
@@ -26,6 +36,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,9 +52,8 @@ struct Lab
     double L = 0, a = 0, b = 0;
 };
 
-// The reading orders as the instruments' programs describe them, written out here on their
-// own: rows or columns first, from the left or from the right; "Agfa ColorTune" locates
-// every patch itself.
+// The reading orders as the instruments' programs describe them: rows or columns first,
+// from the left or from the right; "Agfa ColorTune" locates every patch itself.
 struct Order
 {
     const char* name;
@@ -81,45 +91,31 @@ const Lab kPaper{95.0, 0.5, -2.5};
 
 struct Cell
 {
-    int strip, row, column;
+    int strip = 0, row = 0, column = 0;
     bool operator<(const Cell& o) const
     {
         return strip != o.strip ? strip < o.strip : row != o.row ? row < o.row : column < o.column;
     }
 };
 
-// Cell of reading position k on strips of w x h.
+// Cell of reading position k on pages of w x h: a page is read whole before the next.
 Cell CellAt(const Order& order, int k, int w, int h)
 {
     const int within = k % (w * h);
-    int row = order.vertical ? within % h : within / w;
+    const int row = order.vertical ? within % h : within / w;
     int column = order.vertical ? within / h : within % w;
     if (order.rightToLeft)
         column = w - 1 - column;
     return {k / (w * h), row, column};
 }
 
-// "2B13" -> strip 1, row 1, column 12; false for any other text.
-bool CellOfName(const std::string& name, Cell& cell)
+// "2B13": page, spreadsheet row letters, column, all from 1.
+std::string CellName(const Cell& c)
 {
-    std::size_t i = 0;
-    int page = 0, row = 0, column = 0;
-    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])))
-        page = page * 10 + (name[i++] - '0');
-    if (i == 0)
-        return false;
-    const std::size_t letters = i;
-    while (i < name.size() && name[i] >= 'A' && name[i] <= 'Z')
-        row = row * 26 + (name[i++] - 'A' + 1);
-    if (i == letters)
-        return false;
-    const std::size_t digits = i;
-    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])))
-        column = column * 10 + (name[i++] - '0');
-    if (i == digits || i != name.size())
-        return false;
-    cell = {page - 1, row - 1, column - 1};
-    return true;
+    std::string letters;
+    for (int n = c.row + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return std::to_string(c.strip + 1) + letters + std::to_string(c.column + 1);
 }
 
 std::string Fixed(double v, int decimals = 2)
@@ -127,11 +123,6 @@ std::string Fixed(double v, int decimals = 2)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return text;
-}
-
-double DeltaE76(const Lab& x, const Lab& y)
-{
-    return std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
 }
 
 void Write(const fs::path& path, const std::string& text)
@@ -171,111 +162,126 @@ std::vector<std::string> Tokens(const std::string& line)
     return out;
 }
 
-// The reference Tessaro gets: n CMYK patches, each with its own device values and Lab,
-// five to a row.
-std::map<std::string, Lab> WriteInputReference(const fs::path& path, int n)
-{
-    std::map<std::string, Lab> labByCmyk;
-    std::ostringstream s;
-    s << "CGATS.17\nDESCRIPTOR\t\"RoundTrip\"\nNUMBER_OF_SETS\t" << n
-      << "\nNUMBER_OF_FIELDS\t9\nLGOROWLENGTH\t5\nBEGIN_DATA_FORMAT\n"
-         " SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
-    for (int i = 0; i < n; ++i) {
-        const double c = 3 + 3 * i, m = 2 + (7 * i) % 90, y = 5 + (11 * i) % 80, k = (5 * i) % 40;
-        const Lab lab{25.0 + (37 * i) % 65, -30.0 + (13 * i) % 60, -35.0 + (29 * i) % 70};
-        s << ' ' << i + 1 << "\t\"S" << i + 1 << "\"\t" << Fixed(c, 4) << '\t' << Fixed(m, 4) << '\t' << Fixed(y, 4)
-          << '\t' << Fixed(k, 4) << '\t' << Fixed(lab.L) << '\t' << Fixed(lab.a) << '\t' << Fixed(lab.b) << '\n';
-        labByCmyk[Fixed(c, 4) + " " + Fixed(m, 4) + " " + Fixed(y, 4) + " " + Fixed(k, 4)] = lab;
-    }
-    s << "END_DATA\n";
-    Write(path, s.str());
-    return labByCmyk;
-}
+// ---------------------------------------------------------------------------------------
+// Targets
 
-// One row of the saved reference.
-struct SavedSet
+struct Shape
 {
-    std::string id, name, cmyk;
-    Lab lab;
-    Cell cell{};
+    const char* what;
+    int sets;
+    const char* patchCount;   // Tessaro's --patch-count
+    bool rgb;
+};
+// Every shape leaves the last row, column or page short in some order.
+const Shape kShapes[] = {
+    {"10 on 4x3", 10, "4x3", false},        // one page: a short last row, or a short last column
+    {"25 on 4x3", 25, "4x3", false},        // three pages, the last holding one patch
+    {"10 on strips of 7", 10, "7x1", false},  // pages of one row, the last holding three
+    {"12 on a column of 5", 12, "1x5", false},  // pages of one column, the last holding two
+    {"20 RGB on 3x3", 20, "3x3", true},     // three pages, the last holding two
 };
 
 struct Options
 {
     bool column, flipH, flipV, random, readVertically;
-    int pages;   // 1 or several
 };
 
-std::string Describe(const Options& o)
+std::string Describe(const Shape& shape, const Options& o)
 {
     std::string flags;
     for (auto [on, text] : {std::pair<bool, const char*>{o.flipH, "flipH"}, {o.flipV, "flipV"}, {o.random, "random"},
                             {o.readVertically, "readV"}})
         if (on)
             flags += std::string(flags.empty() ? "" : "+") + text;
-    return std::string(o.column ? "column" : "row") + " " + (flags.empty() ? "-" : flags);
+    return std::string(shape.what) + ", " + (o.column ? "column" : "row") + " " + (flags.empty() ? "-" : flags);
 }
+
+// The device values of input patch i, as the saved reference writes them.
+std::string DeviceKey(const std::vector<double>& v)
+{
+    std::string key;
+    for (double x : v)
+        key += Fixed(x, 3) + " ";
+    return key;
+}
+
+struct InputPatch
+{
+    std::vector<double> device;
+    Lab lab;
+};
+
+// n patches, each with device values of its own (never paper) and a Lab, five to a row.
+std::vector<InputPatch> WriteInputReference(const fs::path& path, int n, bool rgb)
+{
+    std::vector<InputPatch> patches;
+    std::ostringstream s;
+    s << "CGATS.17\nDESCRIPTOR\t\"RoundTrip\"\nNUMBER_OF_SETS\t" << n << "\nNUMBER_OF_FIELDS\t"
+      << (rgb ? 8 : 9) << "\nLGOROWLENGTH\t5\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\t"
+      << (rgb ? "RGB_R\tRGB_G\tRGB_B" : "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K") << "\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 0; i < n; ++i) {
+        InputPatch p;
+        if (rgb)
+            p.device = {5.0 + 9 * i, double((37 * i) % 250), double((101 * i + 7) % 250)};
+        else
+            p.device = {3.0 + 3 * i, double(2 + (7 * i) % 90), double(5 + (11 * i) % 80), double((5 * i) % 40)};
+        p.lab = {25.0 + (37 * i) % 65, -30.0 + (13 * i) % 60, -35.0 + (29 * i) % 70};
+        s << ' ' << i + 1 << "\t\"S" << i + 1 << "\"";
+        for (double v : p.device)
+            s << '\t' << Fixed(v, 4);
+        s << '\t' << Fixed(p.lab.L) << '\t' << Fixed(p.lab.a) << '\t' << Fixed(p.lab.b) << '\n';
+        patches.push_back(p);
+    }
+    s << "END_DATA\n";
+    Write(path, s.str());
+    return patches;
+}
+
+// One row of the saved reference.
+struct SavedRow
+{
+    std::string id, name;
+    std::vector<double> device;
+    int input = -1;   // the input patch printed there; -1 for paper
+};
 
 struct Target
 {
     fs::path docFolder;
     std::string name;
+    bool rgb = false;
     int w = 0, h = 0, pages = 0;
-    std::vector<SavedSet> sets;   // in the saved order
+    std::vector<SavedRow> rows;        // in printed order
+    std::vector<InputPatch> inputs;
     std::string error;
+
+    int Printed() const
+    {
+        return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const SavedRow& r) { return r.input >= 0; }));
+    }
+    // The saved row printed at `cell`; null for a cell beyond the rows.
+    const SavedRow* RowAt(const Cell& c) const
+    {
+        const long q = (static_cast<long>(c.strip) * h + c.row) * w + c.column;
+        return q < static_cast<long>(rows.size()) ? &rows[static_cast<std::size_t>(q)] : nullptr;
+    }
 };
 
-// Saves the target with Tessaro and reads back the saved reference.
-Target MakeTarget(const std::string& tessaro, const fs::path& work, const Options& o, int index)
+// Reads back the saved reference: the data format names the fields, every row is one
+// position of the pages.
+bool ReadSavedReference(Target& t, const std::string& text)
 {
-    Target t;
-    t.name = "RT" + std::to_string(index);
-    const int n = o.pages > 1 ? 25 : 10;
-    const fs::path input = work / ("input" + std::to_string(n) + ".ref");
-    const std::map<std::string, Lab> labByCmyk = WriteInputReference(input, n);
-    const fs::path appData = work / "suite";
-    const fs::path log = work / (t.name + ".log");
-    std::string command = "\"" + tessaro + "\" --batch --reference \"" + input.string() +
-                          "\" --mode advanced --patch-count 4x3 --module doc --dpi 10 --target-name " +
-                          t.name + " --overwrite --out \"" + appData.string() + "\" --order " +
-                          (o.column ? "column" : "row");
-    if (o.flipH)
-        command += " --flip-horizontal";
-    if (o.flipV)
-        command += " --flip-vertical";
-    if (o.random)
-        command += " --random";
-    if (o.readVertically)
-        command += " --read-vertically";
-    command += " > \"" + log.string() + "\" 2>&1";
-    // The small 4x3 grid lies below the instrument's minimum target size: Tessaro saves
-    // it and exits 3 ("saved with validation errors"), which is as good as 0 here.
-    const int status = std::system(command.c_str());
-    if (status == -1 || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
-        t.error = "Tessaro failed: " + Read(log);
-        return t;
-    }
-    // "Patches: 4x3 per page, ..., 3 page(s)"
-    std::istringstream lines(Read(log));
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("Patches: ", 0) == 0)
-            std::sscanf(line.c_str(), "Patches: %dx%d per page", &t.w, &t.h);
-    const std::size_t pagesAt = Read(log).find(" page(s)");
-    if (pagesAt != std::string::npos) {
-        std::size_t start = Read(log).rfind(' ', pagesAt - 1);
-        t.pages = std::atoi(Read(log).substr(start + 1, pagesAt - start - 1).c_str());
-    }
-    t.docFolder = appData / "DOC";
-    const std::string saved = Read(t.docFolder / "References" / (t.name + ".ref"));
-    std::istringstream rows(saved);
+    std::istringstream lines(text);
     bool data = false;
-    std::map<std::string, int> columnOf;
     std::vector<std::string> format;
-    for (std::string line; std::getline(rows, line);) {
+    const std::vector<std::string> deviceFields =
+        t.rgb ? std::vector<std::string>{"RGB_R", "RGB_G", "RGB_B"}
+              : std::vector<std::string>{"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
+    for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.rfind("BEGIN_DATA_FORMAT", 0) == 0) {
-            std::getline(rows, line);
+            std::getline(lines, line);
             format = Tokens(line);
             continue;
         }
@@ -290,34 +296,108 @@ Target MakeTarget(const std::string& tessaro, const fs::path& work, const Option
         const std::vector<std::string> v = Tokens(line);
         if (v.size() != format.size()) {
             t.error = "saved reference row has " + std::to_string(v.size()) + " values: " + line;
-            return t;
+            return false;
         }
         std::map<std::string, std::string> f;
         for (std::size_t i = 0; i < v.size(); ++i)
             f[format[i]] = v[i];
-        SavedSet s;
-        s.id = f["SAMPLE_ID"];
-        s.name = f["SAMPLE_NAME"];
-        s.cmyk = f["CMYK_C"] + " " + f["CMYK_M"] + " " + f["CMYK_Y"] + " " + f["CMYK_K"];
-        if (!CellOfName(s.name, s.cell)) {
-            t.error = "saved patch name " + s.name + " names no page, row and column";
-            return t;
-        }
-        const auto lab = labByCmyk.find(s.cmyk);
-        if (lab != labByCmyk.end())
-            s.lab = lab->second;
-        else if (s.cmyk == "0.0000 0.0000 0.0000 0.0000")
-            s.lab = kPaper;   // an empty position: the instrument sees paper
-        else {
-            t.error = "saved patch " + s.name + " has device values " + s.cmyk + " of no input patch";
-            return t;
-        }
-        t.sets.push_back(s);
+        SavedRow row;
+        row.id = f["SAMPLE_ID"];
+        row.name = f["SAMPLE_NAME"];
+        for (const std::string& field : deviceFields)
+            row.device.push_back(std::atof(f[field].c_str()));
+        t.rows.push_back(row);
     }
-    if (t.w <= 0 || t.h <= 0 || t.pages <= 0 || t.sets.empty())
-        t.error = "no target read back from " + log.string();
+    return !t.rows.empty();
+}
+
+// Saves the target with Tessaro and reads back what was printed where.
+Target MakeTarget(const std::string& tessaro, const fs::path& work, const Shape& shape, const Options& o, int index)
+{
+    Target t;
+    t.name = "RT" + std::to_string(index);
+    t.rgb = shape.rgb;
+    const fs::path input = work / ("input" + std::to_string(index) + ".ref");
+    t.inputs = WriteInputReference(input, shape.sets, shape.rgb);
+    const fs::path appData = work / "suite";
+    const fs::path log = work / (t.name + ".log");
+    std::string command = "\"" + tessaro + "\" --batch --reference \"" + input.string() +
+                          "\" --mode advanced --patch-count " + shape.patchCount + " --module doc --dpi 10 --target-name " +
+                          t.name + " --overwrite --out \"" + appData.string() + "\" --order " +
+                          (o.column ? "column" : "row");
+    if (o.flipH)
+        command += " --flip-horizontal";
+    if (o.flipV)
+        command += " --flip-vertical";
+    if (o.random)
+        command += " --random";
+    if (o.readVertically)
+        command += " --read-vertically";
+    command += " > \"" + log.string() + "\" 2>&1";
+    // The small grids lie below the instrument's minimum target size: Tessaro saves them
+    // and exits 3 ("saved with validation errors"), which is as good as 0 here.
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
+        t.error = "Tessaro failed: " + Read(log);
+        return t;
+    }
+    // "Patches: 4x3 per page, ..., 3 page(s)"
+    const std::string text = Read(log);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Patches: ", 0) == 0) {
+            std::sscanf(line.c_str(), "Patches: %dx%d per page", &t.w, &t.h);
+            const std::size_t at = line.find(" page(s)");
+            const std::size_t start = at == std::string::npos ? at : line.rfind(' ', at - 1);
+            if (start != std::string::npos)
+                t.pages = std::atoi(line.substr(start + 1, at - start - 1).c_str());
+        }
+    t.docFolder = appData / "DOC";
+    if (t.w <= 0 || t.h <= 0 || t.pages <= 0) {
+        t.error = "no grid in " + log.string();
+        return t;
+    }
+    if (!ReadSavedReference(t, Read(t.docFolder / "References" / (t.name + ".ref"))))
+        return t;
+
+    // What the pages show: each position holds one input patch, or paper.
+    std::map<std::string, int> inputOf;
+    for (std::size_t i = 0; i < t.inputs.size(); ++i)
+        inputOf[DeviceKey(t.inputs[i].device)] = static_cast<int>(i);
+    const std::string paper = DeviceKey(t.rgb ? std::vector<double>{255, 255, 255} : std::vector<double>{0, 0, 0, 0});
+    std::vector<int> timesPrinted(t.inputs.size(), 0);
+    for (std::size_t q = 0; q < t.rows.size(); ++q) {
+        SavedRow& row = t.rows[q];
+        const std::string key = DeviceKey(row.device);
+        const auto found = inputOf.find(key);
+        if (found != inputOf.end()) {
+            row.input = found->second;
+            ++timesPrinted[static_cast<std::size_t>(found->second)];
+        } else if (key != paper) {
+            t.error = "position " + std::to_string(q + 1) + " prints device values of no input patch: " + key;
+            return t;
+        }
+        if (static_cast<long>(q) >= static_cast<long>(t.w) * t.h * t.pages) {
+            t.error = "the saved reference has more rows than the pages have positions";
+            return t;
+        }
+    }
+    for (std::size_t i = 0; i < timesPrinted.size(); ++i)
+        if (timesPrinted[i] != 1) {
+            t.error = "input patch " + std::to_string(i + 1) + " is printed " + std::to_string(timesPrinted[i]) + " times";
+            return t;
+        }
+    std::set<std::string> ids;
+    for (const SavedRow& row : t.rows)
+        if (!ids.insert(row.id).second) {
+            t.error = "the saved reference uses the sample ID " + row.id + " twice";
+            return t;
+        }
     return t;
 }
+
+// ---------------------------------------------------------------------------------------
+// Measuring and reporting
 
 std::vector<std::string> gMessages;
 int Collect(const char* message)
@@ -326,66 +406,69 @@ int Collect(const char* message)
     return 0;
 }
 
-// One row of a DOC reference.
+// One way of measuring and reporting a target.
+struct Variant
+{
+    bool everyCell;      // the instrument reads every cell, blank paper included
+    bool layoutDoc;      // the DOC reference lists the printed patches in the layout's order
+    bool patchLines;     // the job carries a PATCH line per measured patch
+    bool namedPatches;   // the measurement names its patches as the chart does
+    bool leaveSomeOut;   // some printed patches are left without a colour
+};
+const Variant kVariants[] = {
+    {false, false, true, true, true},
+    {false, true, false, false, false},
+    {true, false, false, true, true},
+    {true, true, false, false, false},
+};
+
+// A patch's own error: it grows with the input index, so no two patches share one.
+Lab ErrorOf(int input)
+{
+    const double d = 0.3 + 0.11 * input;
+    return {d, -0.6 * d, 0.45 * d};
+}
+
+Lab Plus(const Lab& x, const Lab& y) { return {x.L + y.L, x.a + y.a, x.b + y.b}; }
+
+const char* const kFormulaNames[] = {"CIE 1976", "CMC 1:1", "CMC 2:1", "CIE 1994", "CIEDE2000"};
+
+void WriteTolerances(const fs::path& docFolder, int formula)
+{
+    Write(docFolder / "Tolerances" / ("RoundTrip" + std::to_string(formula) + ".xml"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n<reportType>QUORVANE_DOC</reportType>\n"
+          "<colorDistanceFormula>" +
+              std::to_string(formula) +
+              "</colorDistanceFormula>\n<averageTotalError>3.0</averageTotalError>\n"
+              "<maximumTotalError>6.0</maximumTotalError>\n</settings>\n");
+}
+
 struct DocRow
 {
-    std::string id, name, cmyk;
+    std::string id, name;
+    std::vector<double> device;
     Lab lab;
 };
 
-// A DOC reference: the expected Lab of every patch. `layout` empty: the patches in the
-// saved (printed) order, as the suite's DOC references are made; else in that layout's
-// reading order, the layout named in the header the way a measuring program writes it.
-std::string DocReferenceText(const std::string& descriptor, int w, const std::vector<DocRow>& rows,
-                             const std::string& layout)
+std::string DocReferenceText(const Target& t, const std::vector<DocRow>& rows, const std::string& layout)
 {
     std::ostringstream s;
-    s << "CGATS.17\nDESCRIPTOR\t\"" << descriptor << "\"\n";
+    s << "CGATS.17\nDESCRIPTOR\t\"" << t.name << "\"\n";
     if (!layout.empty())
         s << "QUORVANE_INFO_DOC\t\"File_Format=" << layout << "\"\n";
-    s << "NUMBER_OF_SETS\t" << rows.size() << "\nNUMBER_OF_FIELDS\t9\nLGOROWLENGTH\t" << w
-      << "\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
-         "END_DATA_FORMAT\nBEGIN_DATA\n";
+    s << "NUMBER_OF_SETS\t" << rows.size() << "\nNUMBER_OF_FIELDS\t" << (t.rgb ? 8 : 9) << "\nLGOROWLENGTH\t" << t.w
+      << "\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\t"
+      << (t.rgb ? "RGB_R\tRGB_G\tRGB_B" : "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K")
+      << "\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
     for (const DocRow& row : rows) {
-        std::string cmyk = row.cmyk;
-        std::replace(cmyk.begin(), cmyk.end(), ' ', '\t');
-        s << ' ' << row.id << "\t\"" << row.name << "\"\t" << cmyk << '\t' << Fixed(row.lab.L) << '\t'
-          << Fixed(row.lab.a) << '\t' << Fixed(row.lab.b) << '\n';
+        s << ' ' << row.id << "\t\"" << row.name << "\"";
+        for (double v : row.device)
+            s << '\t' << Fixed(v, 4);
+        s << '\t' << Fixed(row.lab.L) << '\t' << Fixed(row.lab.a) << '\t' << Fixed(row.lab.b) << '\n';
     }
     s << "END_DATA\n";
     return s.str();
 }
-
-// CIE 1976, so a patch's Delta E is the length of its offset.
-void WriteTolerances(const fs::path& docFolder)
-{
-    Write(docFolder / "Tolerances" / "RoundTrip.xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n<reportType>QUORVANE_DOC</reportType>\n"
-          "<colorDistanceFormula>0</colorDistanceFormula>\n<averageTotalError>3.0</averageTotalError>\n"
-          "<maximumTotalError>6.0</maximumTotalError>\n</settings>\n");
-}
-
-// A patch's own offset: lengths grow with the patch's position in the saved reference, so
-// no two patches share a Delta E.
-Lab OffsetOf(std::size_t savedIndex)
-{
-    const double d = 0.25 + 0.07 * static_cast<double>(savedIndex);
-    return {d, 0.5 * d, -0.25 * d};
-}
-
-struct CaseResult
-{
-    bool ok = true;
-    int compared = 0;
-    double worst = 0.0;
-    std::string why;
-    void Fail(const std::string& text)
-    {
-        if (ok)
-            why = text;
-        ok = false;
-    }
-};
 
 std::string Text(const tinyxml2::XMLElement* parent, const char* name)
 {
@@ -394,7 +477,7 @@ std::string Text(const tinyxml2::XMLElement* parent, const char* name)
     return t ? t : "";
 }
 
-// The k-th smallest of distinct values, k = trunc(0.95 n); -1 when k is 0.
+// The k-th smallest value, k = trunc(0.95 n); -1 when k is 0.
 double Quantile95(std::vector<double> values)
 {
     const long k = static_cast<long>(static_cast<float>(values.size()) * 0.95f);
@@ -404,98 +487,122 @@ double Quantile95(std::vector<double> values)
     return values[static_cast<std::size_t>(k - 1)];
 }
 
-CaseResult RunCase(const Target& t, const Order& order, bool headerOrder, const fs::path& work, int caseIndex)
+struct CaseResult
+{
+    bool ok = true;
+    std::string why;
+    void Fail(const std::string& text)
+    {
+        if (ok)
+            why = text;
+        ok = false;
+    }
+};
+
+// What the instrument read: the patch printed at a cell, measured or not.
+struct Reading
+{
+    Cell cell;
+    const SavedRow* row = nullptr;   // null for paper
+    bool measured = true;
+    Lab lab;
+};
+
+CaseResult RunCase(const Target& t, const Order& order, const Variant& v, int formula, const fs::path& work,
+                   int caseIndex)
 {
     CaseResult r;
-    const int n = static_cast<int>(t.sets.size());
-    std::map<Cell, std::size_t> setAt;
-    for (std::size_t i = 0; i < t.sets.size(); ++i)
-        if (!setAt.emplace(t.sets[i].cell, i).second)
-            r.Fail("two saved patches are named for one cell: " + t.sets[i].name);
+    const int cells = t.w * t.h * t.pages;
+    const int printed = t.Printed();
 
-    // What stands at a cell: a saved patch, or the paper of a position the page leaves empty.
-    struct Content
-    {
-        std::string name, cmyk;
-        Lab lab, offset;
-    };
-    auto contentAt = [&](const Cell& c) {
-        const auto printed = setAt.find(c);
-        if (printed != setAt.end()) {
-            const SavedSet& set = t.sets[printed->second];
-            return Content{set.name, set.cmyk, set.lab, OffsetOf(printed->second)};
+    // The instrument's walk over the pages in the layout's reading order.
+    std::vector<Reading> readings;
+    int printedSeen = 0;
+    for (int k = 0; k < cells; ++k) {
+        const Cell cell = CellAt(order, k, t.w, t.h);
+        const SavedRow* row = t.RowAt(cell);
+        if (row && row->input < 0)
+            row = nullptr;
+        if (!row && !v.everyCell)
+            continue;
+        Reading reading{cell, row, true, {}};
+        if (row) {
+            const int input = row->input;
+            reading.lab = Plus(t.inputs[static_cast<std::size_t>(input)].lab, ErrorOf(input));
+            reading.measured = !(v.leaveSomeOut && printedSeen % 7 == 3);
+            ++printedSeen;
+        } else {
+            reading.lab = Plus(kPaper, ErrorOf(100 + k));
         }
-        const int linear = (c.strip * t.h + c.row) * t.w + c.column;
-        return Content{"paper " + std::to_string(linear), "0.0000 0.0000 0.0000 0.0000", kPaper,
-                       OffsetOf(static_cast<std::size_t>(1000 + linear))};
-    };
-
-    // The DOC reference, and the cells that have a DOC set.
-    std::vector<DocRow> rows;
-    std::map<Cell, bool> hasDocSet;
-    std::string docFile = t.name + ".ref";
-    if (headerOrder) {
-        for (int p = 0; p < n; ++p) {
-            const Cell cell = CellAt(order, p, t.w, t.h);
-            const Content c = contentAt(cell);
-            rows.push_back({std::to_string(p + 1), c.name, c.cmyk, c.lab});
-            hasDocSet[cell] = true;
-        }
-        docFile = t.name + "_" + std::to_string(caseIndex) + ".desk.ref";
-        Write(t.docFolder / "DOCReferences" / docFile, DocReferenceText(t.name, t.w, rows, order.name));
-    } else {
-        for (const SavedSet& set : t.sets) {
-            rows.push_back({set.id, set.name, set.cmyk, set.lab});
-            hasDocSet[set.cell] = true;
-        }
-        Write(t.docFolder / "DOCReferences" / docFile, DocReferenceText(t.name, t.w, rows, ""));
+        readings.push_back(reading);
     }
 
-    // The instrument reads N = n positions in its order; every fifth it leaves without a
-    // colour. A patch is compared when it was measured and has a DOC set.
+    // The measurement, in measuring order.
     std::ostringstream cxf;
     cxf << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">\n"
            "<cc:Resources><cc:ObjectCollection>\n";
-    std::map<std::string, Content> expected;   // by patch name: compared patches only
-    for (int k = 0; k < n; ++k) {
-        const Cell cell = CellAt(order, k, t.w, t.h);
-        const Content c = contentAt(cell);
-        cxf << "<cc:Object ObjectType=\"Target\" Name=\"M" << k << "\" Id=\"M" << k << "\"><cc:ColorValues>";
-        const bool leftOut = k % 5 == 3;
-        if (!leftOut) {
-            const Lab measured{c.lab.L + c.offset.L, c.lab.a + c.offset.a, c.lab.b + c.offset.b};
-            if (hasDocSet[cell])
-                expected[c.name] = c;
-            cxf << "<cc:ColorCIELab><cc:L>" << Fixed(measured.L, 6) << "</cc:L><cc:A>" << Fixed(measured.a, 6)
-                << "</cc:A><cc:B>" << Fixed(measured.b, 6) << "</cc:B></cc:ColorCIELab>";
-        }
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        const Reading& m = readings[k];
+        const std::string id =
+            v.namedPatches ? (m.row ? m.row->name : CellName(m.cell)) : "M" + std::to_string(k + 1);
+        cxf << "<cc:Object ObjectType=\"Target\" Name=\"" << id << "\" Id=\"" << id << "\"><cc:ColorValues>";
+        if (m.measured)
+            cxf << "<cc:ColorCIELab><cc:L>" << Fixed(m.lab.L, 6) << "</cc:L><cc:A>" << Fixed(m.lab.a, 6)
+                << "</cc:A><cc:B>" << Fixed(m.lab.b, 6) << "</cc:B></cc:ColorCIELab>";
         cxf << "</cc:ColorValues></cc:Object>\n";
     }
     cxf << "</cc:ObjectCollection></cc:Resources>\n</cc:CxF>\n";
     const fs::path base = work / ("m" + std::to_string(caseIndex));
     Write(base.string() + ".cxf", cxf.str());
 
+    // The DOC reference: the saved rows with their expected Lab, or the printed patches in
+    // the layout's order with the layout named in its header.
+    std::vector<DocRow> docRows;
+    std::string docFile = t.name + ".ref";
+    const bool layoutDoc = v.layoutDoc && !order.located;
+    if (layoutDoc) {
+        for (const Reading& m : readings)
+            if (m.row)
+                docRows.push_back({m.row->id, m.row->name, m.row->device, t.inputs[static_cast<std::size_t>(m.row->input)].lab});
+        docFile = t.name + "_" + std::to_string(caseIndex) + ".desk.ref";
+        Write(t.docFolder / "DOCReferences" / docFile, DocReferenceText(t, docRows, order.name));
+    } else {
+        for (const SavedRow& row : t.rows)
+            docRows.push_back({row.id, row.name, row.device,
+                               row.input >= 0 ? t.inputs[static_cast<std::size_t>(row.input)].lab : kPaper});
+        Write(t.docFolder / "DOCReferences" / docFile, DocReferenceText(t, docRows, ""));
+    }
+
+    const bool patchLines = v.patchLines && !v.everyCell;
     std::ostringstream job;
     job << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Type>eDOCJob</Type>\n<ReferenceType>1</ReferenceType>\n"
         << "<DOCReferenceFile>DOCReferences/" << docFile << "</DOCReferenceFile>\n"
-        << "<DOCSettingsFile>Tolerances/RoundTrip.xml</DOCSettingsFile>\n<DOCMediaType>1</DOCMediaType>\n"
-        << "<DOCPrinter>Proof printer</DOCPrinter>\n<DOCMedia>Semi-matte 200</DOCMedia>\n<DOCReportTemplate>QUORVANE_DOC</DOCReportTemplate>\n<TintoraTarget>TINTORA_MEASUREMENT 1\nLAYOUT "
-        << order.name << "\nCHART_REFERENCE References/" << t.name << ".ref\nGRID " << t.w << ' ' << t.h << ' ' << n
-        << ' ' << t.pages << "\nEND\n</TintoraTarget>\n</Job>\n";
+        << "<DOCSettingsFile>Tolerances/RoundTrip" << formula << ".xml</DOCSettingsFile>\n<DOCMediaType>1</DOCMediaType>\n"
+        << "<DOCPrinter>Proof printer</DOCPrinter>\n<DOCMedia>Semi-matte 200</DOCMedia>\n"
+        << "<DOCReportTemplate>QUORVANE_DOC</DOCReportTemplate>\n<TintoraTarget>TINTORA_MEASUREMENT 1\nLAYOUT "
+        << order.name << "\nCHART_REFERENCE References/" << t.name << ".ref\nGRID " << t.w << ' ' << t.h << ' '
+        << printed << ' ' << t.pages << "\n";
+    if (patchLines)
+        for (const Reading& m : readings)
+            job << "PATCH " << m.cell.strip << ' ' << m.cell.row << ' ' << m.cell.column << ' ' << Fixed(m.lab.L, 4)
+                << ' ' << Fixed(m.lab.a, 4) << ' ' << Fixed(m.lab.b, 4) << '\n';
+    job << "END\n</TintoraTarget>\n</Job>\n";
     const fs::path jobPath = work / ("job" + std::to_string(caseIndex) + ".xml");
     Write(jobPath, job.str());
 
     gMessages.clear();
+    fs::remove(base.string() + ".xml");
     const bool produced =
         Tintora_Generate_Xml_DocReport(jobPath.string().c_str(), base.string().c_str(), t.docFolder.string().c_str());
-    if (order.located) {
-        // The measurement text carries no cells: nothing may be placed, so no report.
-        if (produced)
-            r.Fail("a located layout without locations produced a report");
-        else if (gMessages != std::vector<std::string>{"Measurement file is invalid."})
-            r.Fail("refused without the measurement message");
-        else
-            r.why = "refused: the measurement locates no patch";
+    if (order.located && !patchLines) {
+        // Nothing tells where each patch was measured: no report.
+        const std::string expected = "Measurement file is invalid. The layout \"Agfa ColorTune\" places every patch "
+                                     "at its own cell, but the job's TintoraTarget has no PATCH lines and the "
+                                     "measurement's patches carry no page and location.";
+        if (produced || fs::exists(base.string() + ".xml"))
+            r.Fail("a located layout without PATCH lines produced a report");
+        else if (gMessages != std::vector<std::string>{expected})
+            r.Fail("refused with \"" + (gMessages.empty() ? std::string() : gMessages.front()) + "\"");
         return r;
     }
     if (!produced) {
@@ -510,57 +617,86 @@ CaseResult RunCase(const Target& t, const Order& order, bool headerOrder, const 
     }
     const tinyxml2::XMLElement* root = report.RootElement();
     const tinyxml2::XMLElement* all = root ? root->FirstChildElement("Measurements") : nullptr;
-    std::vector<double> expectedDeltaE;
-    std::map<std::string, bool> seen;
+
+    // Every printed patch by its name.
+    std::map<std::string, const Reading*> byName;
+    for (const Reading& m : readings)
+        if (m.row)
+            byName[m.row->name] = &m;
+    if (static_cast<int>(byName.size()) != printed)
+        r.Fail("the instrument read " + std::to_string(byName.size()) + " printed patches of " + std::to_string(printed));
+
+    std::vector<double> deltaE;
+    std::set<std::string> seen;
+    std::set<std::string> notMeasured;
+    int lines = 0;
     for (const tinyxml2::XMLElement* m = all ? all->FirstChildElement("Measurement") : nullptr; m;
          m = m->NextSiblingElement("Measurement")) {
-        const std::string dE = Text(m, "DeltaE");
-        if (dE.empty())
-            continue;   // not compared: checked below through the count
+        ++lines;
         const char* nameAttribute = m->Attribute("Name");
         const std::string name = nameAttribute ? nameAttribute : "";
-        const auto own = expected.find(name);
-        if (own == expected.end()) {
-            r.Fail("patch " + name + " was compared but was not measured");
+        const auto own = byName.find(name);
+        if (own == byName.end()) {
+            r.Fail("the report has a line \"" + name + "\", which names no printed patch");
             continue;
         }
-        if (seen[name])
+        if (!seen.insert(name).second)
             r.Fail("patch " + name + " reported twice");
-        seen[name] = true;
-        const Lab& ref = own->second.lab;
+        const Reading& reading = *own->second;
+        const Lab& ref = t.inputs[static_cast<std::size_t>(reading.row->input)].lab;
         if (Text(m, "Ref_L") != Fixed(ref.L) || Text(m, "Ref_a") != Fixed(ref.a) || Text(m, "Ref_b") != Fixed(ref.b))
             r.Fail("patch " + name + " shows reference " + Text(m, "Ref_L") + " " + Text(m, "Ref_a") + " " +
                    Text(m, "Ref_b") + ", its own is " + Fixed(ref.L) + " " + Fixed(ref.a) + " " + Fixed(ref.b));
-        const double ownDeltaE = DeltaE76(Lab{}, own->second.offset);
-        expectedDeltaE.push_back(ownDeltaE);
-        r.worst = std::max(r.worst, std::fabs(std::atof(dE.c_str()) - ownDeltaE));
-        ++r.compared;
+        if (!reading.measured) {
+            notMeasured.insert(name);
+            if (!Text(m, "DeltaE").empty() || !Text(m, "L").empty() || Text(m, "WithinTolerance") != "Not calculated")
+                r.Fail("unmeasured patch " + name + " shows a measurement");
+            continue;
+        }
+        const Lab& lab = reading.lab;
+        if (Text(m, "L") != Fixed(lab.L) || Text(m, "a") != Fixed(lab.a) || Text(m, "b") != Fixed(lab.b))
+            r.Fail("patch " + name + " shows the measurement " + Text(m, "L") + " " + Text(m, "a") + " " + Text(m, "b") +
+                   ", its own is " + Fixed(lab.L) + " " + Fixed(lab.a) + " " + Fixed(lab.b));
+        const double expected = independent::DeltaE(formula, ref, lab);
+        deltaE.push_back(expected);
+        const std::string shown = Text(m, "DeltaE");
+        if (shown.empty() || std::fabs(std::atof(shown.c_str()) - expected) > 0.005 + 1e-9)
+            r.Fail("patch " + name + " shows Delta E " + shown + ", " + kFormulaNames[formula] + " gives " +
+                   Fixed(expected, 4));
     }
-    if (r.compared != static_cast<int>(expected.size()))
-        r.Fail(std::to_string(r.compared) + " patches compared, " + std::to_string(expected.size()) +
-               " were measured and have a DOC set");
-    if (r.worst > 0.005 + 1e-9)
-        r.Fail("a Delta E differs from its patch's offset by " + Fixed(r.worst, 4));
+    if (lines != printed || static_cast<int>(seen.size()) != printed)
+        r.Fail("the report has " + std::to_string(lines) + " lines for " + std::to_string(printed) + " printed patches");
+
+    // The patches that were not measured are listed, and counted.
+    const tinyxml2::XMLElement* coverage = root ? root->FirstChildElement("MeasuredPatches") : nullptr;
+    std::set<std::string> listed;
+    for (const tinyxml2::XMLElement* e = coverage ? coverage->FirstChildElement("NotMeasured") : nullptr; e;
+         e = e->NextSiblingElement("NotMeasured"))
+        listed.insert(e->Attribute("Name") ? e->Attribute("Name") : "");
+    if (!coverage || coverage->IntAttribute("Printed", -1) != printed ||
+        coverage->IntAttribute("Measured", -1) != printed - static_cast<int>(notMeasured.size()) || listed != notMeasured)
+        r.Fail("the report does not list the " + std::to_string(notMeasured.size()) + " unmeasured patches");
 
     double sum = 0.0, largest = 0.0;
-    for (double v : expectedDeltaE) {
-        sum += v;
-        largest = std::max(largest, v);
+    for (double d : deltaE) {
+        sum += d;
+        largest = std::max(largest, d);
     }
     const struct
     {
         const char* element;
         double expected;
     } statistics[] = {
-        {"AverageTotal", expectedDeltaE.empty() ? -1.0 : sum / static_cast<double>(expectedDeltaE.size())},
+        {"AverageTotal", deltaE.empty() ? -1.0 : sum / static_cast<double>(deltaE.size())},
         {"MaximumTotal", largest},
-        {"Quantile95", Quantile95(expectedDeltaE)},
+        {"Quantile95", Quantile95(deltaE)},
     };
     for (const auto& s : statistics) {
         const std::string shown = Text(root, s.element);
-        const std::string wanted = s.expected == -1.0 ? "" : Fixed(s.expected);
-        if (shown != wanted)
-            r.Fail(std::string(s.element) + " is \"" + shown + "\", the offsets give \"" + wanted + "\"");
+        const bool fits = s.expected == -1.0 ? shown.empty()
+                                             : !shown.empty() && std::fabs(std::atof(shown.c_str()) - s.expected) <= 0.005 + 1e-9;
+        if (!fits)
+            r.Fail(std::string(s.element) + " is \"" + shown + "\", the readings give " + Fixed(s.expected, 4));
     }
     return r;
 }
@@ -578,34 +714,36 @@ int main(int argc, char** argv)
     fs::create_directories(work);
     Tintora_DOC_SetErrorHandler(Collect);
 
-    int cases = 0, failures = 0, targetIndex = 0;
-    for (int pages : {1, 3})
+    int cases = 0, failures = 0, targets = 0;
+    for (const Shape& shape : kShapes)
         for (int bits = 0; bits < 32; ++bits) {
-            const Options o{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0,
-                            pages};
-            const Target t = MakeTarget(tessaro, work, o, targetIndex++);
+            const Options o{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0};
+            const Target t = MakeTarget(tessaro, work, shape, o, targets++);
             if (!t.error.empty()) {
-                std::cout << "FAIL target " << Describe(o) << " pages " << pages << ": " << t.error << "\n";
+                std::cout << "FAIL target " << Describe(shape, o) << ": " << t.error << "\n";
                 ++failures;
                 continue;
             }
-            if (t.pages != pages)
-                std::cout << "note: " << Describe(o) << " made " << t.pages << " page(s)\n";
-            WriteTolerances(t.docFolder);
+            for (int f = 0; f <= 4; ++f)
+                WriteTolerances(t.docFolder, f);
+            int failed = 0;
             for (const Order& order : kOrders)
-                for (bool headerOrder : {false, true}) {
-                    if (headerOrder && order.located)
-                        continue;   // a located layout has no reading order to list a file in
-                    const CaseResult r = RunCase(t, order, headerOrder, work, cases++);
-                    std::cout << (r.ok ? "ok   " : "FAIL ") << "layout \"" << order.name << "\" | " << Describe(o)
-                              << " | DOC ref " << (headerOrder ? "in layout order" : "printed order")
-                              << " | pages " << t.pages << " | compared " << r.compared << "/" << t.sets.size()
-                              << " | worst |dE - expected| " << Fixed(r.worst, 4) << (r.why.empty() ? "" : " | ")
-                              << r.why << "\n";
-                    if (!r.ok)
-                        ++failures;
+                for (const Variant& v : kVariants) {
+                    const int formula = cases % 5;
+                    const CaseResult r = RunCase(t, order, v, formula, work, cases++);
+                    if (!r.ok) {
+                        ++failed;
+                        std::cout << "FAIL layout \"" << order.name << "\" | " << Describe(shape, o) << " | "
+                                  << (v.everyCell ? "every cell" : "printed patches") << ", DOC ref "
+                                  << (v.layoutDoc ? "in layout order" : "printed order")
+                                  << (v.patchLines ? ", PATCH lines" : "") << (v.namedPatches ? ", named" : "") << ", "
+                                  << kFormulaNames[formula] << " | " << r.why << "\n";
+                    }
                 }
+            failures += failed;
+            std::cout << (failed == 0 ? "ok   " : "FAIL ") << Describe(shape, o) << ": " << t.w << "x" << t.h << " on "
+                      << t.pages << " page(s), " << t.Printed() << " printed, " << t.rows.size() << " saved rows\n";
         }
-    std::cout << cases << " cases, " << failures << " failed\n";
+    std::cout << targets << " targets, " << cases << " cases, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 #include "PatchComparer.h"
 #include "Utils.h"
 
+#include "IndependentDeltaE.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,56 +21,11 @@ struct LabPair
     cmsCIELab measured;
 };
 
-// --- Independent implementations ---------------------------------------------------------
-
-double Sq(double v) { return v * v; }
-double Chroma(const cmsCIELab& c) { return std::sqrt(c.a * c.a + c.b * c.b); }
-double HueDegrees(const cmsCIELab& c)
-{
-    const double h = std::atan2(c.b, c.a) * 180.0 / M_PI;
-    return h < 0.0 ? h + 360.0 : h;
-}
-double Rad(double degrees) { return degrees * M_PI / 180.0; }
-
-double DeltaE76(const cmsCIELab& r, const cmsCIELab& m)
-{
-    return std::sqrt(Sq(m.L - r.L) + Sq(m.a - r.a) + Sq(m.b - r.b));
-}
-
-// Squared hue difference: dE76^2 - dL^2 - dC^2, never below 0.
-double DeltaH2(const cmsCIELab& r, const cmsCIELab& m)
-{
-    const double v = Sq(DeltaE76(r, m)) - Sq(m.L - r.L) - Sq(Chroma(m) - Chroma(r));
-    return v > 0.0 ? v : 0.0;
-}
-
-// CMC l:c (Clarke, McDonald and Rigg 1984), the reference being the standard.
-double DeltaECMC(const cmsCIELab& r, const cmsCIELab& m, double l, double c)
-{
-    const double C1 = Chroma(r);
-    const double h1 = HueDegrees(r);
-    const double SL = r.L < 16.0 ? 0.511 : 0.040975 * r.L / (1.0 + 0.01765 * r.L);
-    const double SC = 0.0638 * C1 / (1.0 + 0.0131 * C1) + 0.638;
-    const double F = std::sqrt(std::pow(C1, 4) / (std::pow(C1, 4) + 1900.0));
-    const double T = (h1 >= 164.0 && h1 <= 345.0) ? 0.56 + std::fabs(0.2 * std::cos(Rad(h1 + 168.0)))
-                                                   : 0.36 + std::fabs(0.4 * std::cos(Rad(h1 + 35.0)));
-    const double SH = SC * (F * T + 1.0 - F);
-    const double dL = m.L - r.L;
-    const double dC = Chroma(m) - C1;
-    return std::sqrt(Sq(dL / (l * SL)) + Sq(dC / (c * SC)) + DeltaH2(r, m) / Sq(SH));
-}
-
-// The CIE 1994 form that lcms2's cmsCIE94DeltaE evaluates: kL = kC = kH = 1, the chroma
-// weights taken from the geometric mean of both chromas, SC = 1 + 0.048 C and
-// SH = 1 + 0.014 C. (The CIE 116 constants 0.045 / 0.015 with the reference chroma give
-// values a few per cent lower; the report prints what lcms2 computes.)
-double DeltaE94(const cmsCIELab& r, const cmsCIELab& m)
-{
-    const double C = std::sqrt(Chroma(r) * Chroma(m));
-    const double SC = 1.0 + 0.048 * C;
-    const double SH = 1.0 + 0.014 * C;
-    return std::sqrt(Sq(m.L - r.L) + Sq(Chroma(m) - Chroma(r)) / Sq(SC) + DeltaH2(r, m) / Sq(SH));
-}
+using independent::DeltaE76;
+using independent::DeltaE94;
+using independent::DeltaECMC;
+using independent::DeltaH2;
+using independent::Sq;
 
 // Pairs spread over lightness (including L* < 16 for CMC), chroma and hue (both branches of
 // the CMC hue term), with reference and measurement of different chroma so that the
@@ -140,6 +97,19 @@ TEST(ColorDifference, Ciede2000MatchesSharmaWuDalalTestData)
         EXPECT_NEAR(ColorDifference::DeltaE(Utils::eCIEDE2000, second, first), p.dE00, kTolerance);
         const double ref[3] = {p.L1, p.a1, p.b1};
         EXPECT_NEAR(comparer.GetDelta(Utils::eCIEDE2000, ref, p.L2, p.a2, p.b2), p.dE00, kTolerance);
+    }
+}
+
+// The independent CIEDE2000 the round-trip tests compare reports with holds the
+// published data too.
+TEST(ColorDifference, IndependentCiede2000MatchesSharmaWuDalalTestData)
+{
+    for (const SharmaPair& p : kSharma)
+    {
+        const cmsCIELab first{p.L1, p.a1, p.b1};
+        const cmsCIELab second{p.L2, p.a2, p.b2};
+        EXPECT_NEAR(independent::DeltaE2000(first, second), p.dE00, kTolerance);
+        EXPECT_NEAR(independent::DeltaE2000(second, first), p.dE00, kTolerance);
     }
 }
 

@@ -43,7 +43,8 @@ struct LoadCase
     const char* name;
     Mutation mutate;
     int code;
-    const char* message;
+    const char* message;            // the message, or its fixed start where a detail follows
+    const char* detail = nullptr;   // what the rest of the message must say
 };
 
 class LoadDataTest : public ::testing::TestWithParam<LoadCase>
@@ -61,7 +62,11 @@ TEST_P(LoadDataTest, FailsWithItsCodeAndOneMessage)
     const bool ok = g.LoadData(f.job.get(), code, &condition);
     EXPECT_EQ(ok, c.code == 0);
     EXPECT_EQ(code, c.code);
-    if (c.message != nullptr)
+    if (c.message != nullptr && c.detail != nullptr) {
+        ASSERT_EQ(ReportMessages().size(), 1u);
+        EXPECT_EQ(ReportMessages()[0].rfind(std::string(c.message) + ": ", 0), 0u) << ReportMessages()[0];
+        EXPECT_NE(ReportMessages()[0].find(c.detail), std::string::npos) << ReportMessages()[0];
+    } else if (c.message != nullptr)
         EXPECT_EQ(ReportMessages(), std::vector<std::string>{c.message});
     else
         EXPECT_TRUE(ReportMessages().empty());
@@ -100,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteElevenSets(f, "DOCReferences/Doc12.ref");
                      f.SetTag("DOCReferenceFile", "DOCReferences/Doc12_11.ref");
                  },
-                 5, "Reference file could not be loaded"},
+                 5, "Reference file could not be loaded", "Doc12_11.ref: it holds 11 sets for 12 printed patches."},
         LoadCase{"MissingChartReference", [](ReportFixture& f) { f.chartReference = "References/None.ref"; }, 6,
                  "Chart reference file could not be loaded"},
         LoadCase{"ChartReferenceSetCount",
@@ -108,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteElevenSets(f, "References/Chart12.ref");
                      f.chartReference = "References/Chart12_11.ref";
                  },
-                 7, "Chart reference file with incorrect number of sets"},
+                 7, "Chart reference file with incorrect number of sets",
+                 "Chart12_11.ref: it holds 11 sets for 12 printed patches."},
         LoadCase{"MissingToleranceFile", [](ReportFixture& f) { f.SetTag("DOCSettingsFile", "Tolerances/None.xml"); },
                  8, "Tolerance file could not be loaded"},
         LoadCase{"ToleranceWithoutFormula",
@@ -165,9 +171,16 @@ TEST(ReportGenerator, PathsAreResolvedBelowTheDocFolder)
 
 TEST(ReportGenerator, InvalidMeasurementIsOneMessage)
 {
-    const std::vector<std::pair<const char*, std::function<void(ReportFixture&)>>> cases = {
-        {"missing", [](ReportFixture& f) { std::filesystem::remove(f.base + ".cxf"); }},
-        {"not xml", [](ReportFixture& f) { f.dir.Write(std::string(ReportFixture::kMeasurementName) + ".cxf", "CGATS"); }},
+    struct Case
+    {
+        const char* what;
+        std::function<void(ReportFixture&)> mutate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", [](ReportFixture& f) { std::filesystem::remove(f.base + ".cxf"); }, "Measurement file is invalid."},
+        {"not xml", [](ReportFixture& f) { f.dir.Write(std::string(ReportFixture::kMeasurementName) + ".cxf", "CGATS"); },
+         "Measurement file is invalid."},
         {"eleven sets",
          [](ReportFixture& f) {
              std::string text = ReadText(f.base + ".cxf");
@@ -175,7 +188,10 @@ TEST(ReportGenerator, InvalidMeasurementIsOneMessage)
              const std::size_t second = text.find("   <cc:Object ", first + 1);
              text.erase(first, second - first);
              f.dir.Write(std::string(ReportFixture::kMeasurementName) + ".cxf", text);
-         }},
+         },
+         "Measurement file is invalid. It holds 11 patches, but the target prints 12 patches on a grid of 4 x 3 cells "
+         "on 1 page (12 cells) (layout \"QUORVANE - Horizontal (default)\"); a measurement holds one patch per printed "
+         "patch, or one per cell."},
         // Every object without its Lab: no patch can be compared, and a verdict on none
         // would read "Passed".
         {"no patch with a colour",
@@ -186,14 +202,15 @@ TEST(ReportGenerator, InvalidMeasurementIsOneMessage)
                  text.erase(at, text.find(close, at) + close.size() - at);
              }
              f.dir.Write(std::string(ReportFixture::kMeasurementName) + ".cxf", text);
-         }},
+         },
+         "Measurement file is invalid. Not one of the 12 printed patches has a measured colour to compare."},
     };
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
         ReportFixture f;
-        c.second(f);
-        EXPECT_FALSE(f.Generate()) << c.first;
-        EXPECT_EQ(ReportMessages(), std::vector<std::string>{"Measurement file is invalid."}) << c.first;
-        EXPECT_FALSE(f.ReportWritten()) << c.first;
+        c.mutate(f);
+        EXPECT_FALSE(f.Generate()) << c.what;
+        EXPECT_EQ(ReportMessages(), std::vector<std::string>{c.message}) << c.what;
+        EXPECT_FALSE(f.ReportWritten()) << c.what;
     }
 }
 

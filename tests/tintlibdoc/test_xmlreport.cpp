@@ -25,7 +25,8 @@ const std::vector<std::string> kReportElements = {
     "FograPSD2022-VP-MaximumGrayscale", "FograPSD2022-VP-AverageGrayscale", "FograPSD2022-MA-Substrate",
     "FograPSD2022-MA-MaximumTotal", "FograPSD2022-MA-AverageTotal", "FograPSD2022-MA-Quantile95",
     "FograPSD2022-MA-MaximumGrayscale", "FograPSD2022-MR-AverageTotal", "FograPSD2022-MR-Quantile95",
-    "FograPSD2022-MR-MaximumGrayscale", "FograPSD2022-MR-Whitepoint", "FograPSD2022-MR-Blackpoint", "Measurements"};
+    "FograPSD2022-MR-MaximumGrayscale", "FograPSD2022-MR-Whitepoint", "FograPSD2022-MR-Blackpoint", "Measurements",
+    "MeasuredPatches"};
 
 const std::vector<std::string> kMeasurementElements = {"Ref_L", "Ref_a", "Ref_b", "L", "a", "b",
                                                        "Spectral", "DeltaE", "WithinTolerance"};
