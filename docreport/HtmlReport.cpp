@@ -331,6 +331,7 @@ tr.fail td{background:#fff6f6}
 .badge.pass{background:var(--pass-bg);color:var(--pass)}.badge.fail{background:var(--fail-bg);color:var(--fail)}
 .badge.warn{background:var(--warn-bg);color:var(--warn)}.badge.none{background:var(--none-bg);color:var(--none)}
 .note{color:var(--muted);font-size:12px;margin:6px 0 0}
+.note.missing{color:#7a4b00;background:#fff3dc;border-left:4px solid #e0a030;padding:6px 10px;font-size:13px}
 .groups{display:grid;grid-template-columns:repeat(2,minmax(0,1fr));gap:4px 28px}
 .groups.single{grid-template-columns:1fr}
 details{margin-top:16px}summary{cursor:pointer;color:var(--muted);font-size:13px}
@@ -660,6 +661,9 @@ std::string Counts(const Report& report)
         out += "<div class=\"count\"><b id=\"count-warn\">" + std::to_string(warn) +
                "</b><span>above average</span></div>";
     out += "<div class=\"count\"><b id=\"count-fail\">" + std::to_string(fail) + "</b><span>not passed</span></div>";
+    if (report.printedPatches >= 0 && report.measuredPatches != report.printedPatches)
+        out += "<div class=\"count\"><b id=\"count-not-measured\">" +
+               std::to_string(report.printedPatches - report.measuredPatches) + "</b><span>not measured</span></div>";
     if (worstPatch != nullptr)
         out += "<div class=\"count\"><b id=\"worst-de\">" + Escape(worstPatch->deltaE) + "</b><span>largest ΔE (" +
                Escape(worstPatch->name) + ")</span></div>";
@@ -756,6 +760,14 @@ bool ParseReport(std::string_view xml, Report& report, std::string& error)
             p.verdict = ChildText(m, "WithinTolerance");
             report.patches.push_back(std::move(p));
         }
+    }
+    if (const tinyxml2::XMLElement* coverage = root->FirstChildElement("MeasuredPatches")) {
+        report.printedPatches = coverage->IntAttribute("Printed", -1);
+        report.measuredPatches = coverage->IntAttribute("Measured", -1);
+        report.coverageNote = ChildText(coverage, "Note");
+        for (const tinyxml2::XMLElement* e = coverage->FirstChildElement("NotMeasured"); e;
+             e = e->NextSiblingElement("NotMeasured"))
+            report.notMeasured.emplace_back(e->Attribute("Name") ? e->Attribute("Name") : "");
     }
     return true;
 }
@@ -886,7 +898,16 @@ std::string Render(const Report& report, const Supplement& supplement)
            Escape(report.globalPassed) + "\"><span class=\"icon\" aria-hidden=\"true\">" + kIcons.at(verdictClass) +
            "</span><span class=\"text\">" + OrDash(report.globalPassed) + "</span><span class=\"sub\">" +
            Escape(report.reportType) + "</span></div>";
-    out += "<div>" + FactsList(report, supplement) + Counts(report) + "</div></div></section>\n";
+    out += "<div>" + FactsList(report, supplement) + Counts(report) + "</div></div>";
+    // Statistics and verdicts describe the measured patches only: the page says which were not.
+    if (!report.notMeasured.empty()) {
+        std::string names;
+        for (const std::string& name : report.notMeasured)
+            names += (names.empty() ? "" : ", ") + Escape(name);
+        out += "<p class=\"note missing\" id=\"not-measured\">" + Escape(report.coverageNote) +
+               " Not measured: <span class=\"names\">" + names + "</span>.</p>";
+    }
+    out += "</section>\n";
 
     // Value tables.
     const std::vector<ValueGroup> groups = EvaluatedGroups(report, supplement);

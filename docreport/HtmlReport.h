@@ -47,6 +47,12 @@ struct Report
     std::string toleranceSet;
     std::map<std::string, Value> values;  // by element name
     std::vector<Patch> patches;
+    // How many printed patches were measured (-1 when the report does not say), the
+    // report's own note on it, and the names of the patches that were not measured.
+    int printedPatches = -1;
+    int measuredPatches = -1;
+    std::string coverageNote;
+    std::vector<std::string> notMeasured;
 };
 
 // What the report itself does not hold but the page shows when the host knows it.

@@ -97,8 +97,7 @@ void MeasuredPatchesOut(XmlStreamPrinter& printer, const ReportGenerator& genera
     else
         note = std::to_string(measured) + " of the " + std::to_string(printed) +
                " printed patches were measured; the statistics and verdicts are computed from the measured "
-               "patches only. Not measured: " +
-               std::to_string(missing.size()) + (missing.size() == 1 ? " patch." : " patches.");
+               "patches only.";
     TextElement(printer, "Note", note);
     for (int index : missing) {
         printer.OpenElement("NotMeasured");

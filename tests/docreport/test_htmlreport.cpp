@@ -324,6 +324,29 @@ TEST(HtmlReportRender, PageIsSelfContainedAndShowsTheVerdicts)
     EXPECT_NE(page.find("<b id=\"count-warn\">1</b>"), std::string::npos);
 }
 
+// A report on part of the printed patches says so at the top of the page, with the names.
+TEST(HtmlReportRender, NamesThePatchesThatWereNotMeasured)
+{
+    std::string xml = ReportXml("QUORVANE_DOC");
+    const std::string coverage =
+        "<MeasuredPatches Printed=\"5\" Measured=\"3\"><Note>3 of the 5 printed patches were measured; the "
+        "statistics and verdicts are computed from the measured patches only.</Note>"
+        "<NotMeasured Name=\"B2\"/><NotMeasured Name=\"C&lt;1\"/></MeasuredPatches>\n";
+    xml.insert(xml.find("</docReport>"), coverage);
+    const HtmlReport::Report report = Parsed(xml);
+    EXPECT_EQ(report.printedPatches, 5);
+    EXPECT_EQ(report.measuredPatches, 3);
+    EXPECT_EQ(report.notMeasured, (std::vector<std::string>{"B2", "C<1"}));
+    const std::string page = HtmlReport::Render(report, {});
+    EXPECT_NE(page.find("<b id=\"count-not-measured\">2</b><span>not measured</span>"), std::string::npos);
+    EXPECT_NE(page.find("id=\"not-measured\">3 of the 5 printed patches were measured;"), std::string::npos);
+    EXPECT_NE(page.find("only. Not measured: <span class=\"names\">B2, C&lt;1</span>."), std::string::npos);
+
+    // Every printed patch measured: no note, no count.
+    const std::string whole = HtmlReport::Render(Parsed(ReportXml("QUORVANE_DOC")), {});
+    EXPECT_EQ(whole.find("not-measured"), std::string::npos);
+}
+
 TEST(HtmlReportRender, SurvivesReportsWithoutNumbers)
 {
     std::string xml = "<docReport><GlobalPassed>Passed</GlobalPassed><Measurements>"
