@@ -148,6 +148,20 @@ bool PrintedChart::ReadDocReference(ReferenceFileData& doc, std::string& reason)
         ordered.push_back(patch);
     }
 
+    // The expected colour of every printed patch.
+    if (!doc.hasLab) {
+        reason = "it holds no LAB_L, LAB_A and LAB_B values to compare the measurement with";
+        return false;
+    }
+    for (const Patch& patch : ordered) {
+        const double* lab = patch.docSet->GetValuesLAB();
+        if (lab[0] == 255.0 && lab[1] == 255.0 && lab[2] == 255.0) {
+            reason = "its set " + Quoted(patch.docSet->GetName()) + " for the printed patch at cell " +
+                     CellName(patch.cell) + " has no Lab values";
+            return false;
+        }
+    }
+
     // Where the DOC reference names its sets as the chart does, each must name its own cell.
     std::vector<const ReferenceFileSet*> chartSets;
     std::vector<const ReferenceFileSet*> docSets;

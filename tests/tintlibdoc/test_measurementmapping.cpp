@@ -81,6 +81,7 @@ struct Scenario
     bool patchLines = false;
     std::vector<std::string> docNames;   // names of the DOC reference rows; empty: the chart's
     bool docPrintedOnly = false;         // the DOC reference lists the printed patches only
+    bool docWithoutLab = false;
 };
 
 class Target
@@ -128,7 +129,7 @@ public:
             docRows.erase(docRows.begin() + 7);
         for (std::size_t i = 0; i < setup.docNames.size() && i < docRows.size(); ++i)
             docRows[i].name = setup.docNames[i];
-        dir.Write("DOC/DOCReferences/T.ref", Reference(docRows, true, ""));
+        dir.Write("DOC/DOCReferences/T.ref", Reference(docRows, !setup.docWithoutLab, ""));
 
         std::ostringstream cxf;
         cxf << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -224,6 +225,9 @@ TEST(MeasurementMapping, EveryMisfitIsRefusedWithItsReason)
         {"a GRID count with the empty position", [](Scenario& s) { s.grid = "4 3 11 1"; },
          "Chart reference file with incorrect number of sets: {DOC}/References/T.ref: it holds 11 sets, 1 empty "
          "position among them, which leaves 10 printed patches, not 11."},
+        {"a DOC reference without Lab (the saved reference itself)", [](Scenario& s) { s.docWithoutLab = true; },
+         "Reference file could not be loaded: {DOC}/DOCReferences/T.ref: it holds no LAB_L, LAB_A and LAB_B values to "
+         "compare the measurement with."},
         {"a DOC reference in another order", [](Scenario& s) { s.docNames = {"1A2", "1A1"}; },
          "Reference file could not be loaded: {DOC}/DOCReferences/T.ref: it lists \"1A2\" where the chart reference "
          "prints \"1A1\" (cell 1A1)."},
