@@ -49,6 +49,7 @@ const char* const ReportGenerator::kMsgChartSetCount = "Chart reference file wit
 const char* const ReportGenerator::kMsgToleranceNotLoaded = "Tolerance file could not be loaded";
 const char* const ReportGenerator::kMsgMeasurementInvalid = "Measurement file is invalid.";
 const char* const ReportGenerator::kMsgReportNotWritten = "The report file could not be written.";
+const char* const ReportGenerator::kMsgReportNotMade = "The report could not be made:";
 
 namespace
 {
@@ -145,6 +146,10 @@ bool ReportGenerator::GenerateRaport()
     if (!UpdateStatistics())
         return false;
     bool produced = StartParsing();
+    if (!produced && !parser.GetQuitFlag()) {
+        // A value the report must show has none: the host hears which.
+        ReportError(errorHandler, MissingValueText());
+    }
     if (produced && !saveToXML(measurementBase + ".xml")) {
         // A report that did not reach the disk is no report: the host hears it once.
         ReportError(errorHandler, kMsgReportNotWritten);
@@ -152,6 +157,22 @@ bool ReportGenerator::GenerateRaport()
     }
     parseFinished.store(true);
     return produced;
+}
+
+std::string ReportGenerator::MissingValueText() const
+{
+    static const std::map<std::string, std::string> kWhy = {
+        {"$TAG_PRINTER_NAME", "the job has no DOCPrinter element"},
+        {"$TAG_MEDIA_NAME", "the job has no DOCMedia element"},
+        {"$TAG_COLOR_DISTANCE_FORMULA", "the tolerance set names no colour distance formula"},
+        {"$TAG_DELTA_E_FORMULA", "the tolerance set names no colour distance formula"},
+    };
+    const int tag = parser.GetCurrentTag();
+    const auto& tags = GPDFTemplateParser::sTags();
+    const std::string name = tag >= 0 && static_cast<std::size_t>(tag) < tags.size() ? tags[static_cast<std::size_t>(tag)] : "";
+    const auto why = kWhy.find(name);
+    return std::string(kMsgReportNotMade) + " " +
+           (why != kWhy.end() ? why->second : "the report value " + name + " has none") + ".";
 }
 
 void ReportGenerator::CreateChecker()

@@ -75,6 +75,7 @@ public:
     static const char* const kMsgToleranceNotLoaded;      // code 8
     static const char* const kMsgMeasurementInvalid;      // UpdateStatistics
     static const char* const kMsgReportNotWritten;        // saveToXML
+    static const char* const kMsgReportNotMade;           // a report value without a value
 
     ReportGenerator(Job* job, std::string measurementBase, std::string docFolder);
     // Stops a running parse first (QuitParse).
@@ -173,6 +174,8 @@ private:
     // Decimals of the report's number texts: 1 for the Fogra and G7 types, else 2.
     int ErrorDecimals() const;
     std::string GetToleranceValWithoutChecker(bool image, DOCReport::eErrorTypeQtRpt type) const;
+    // Why the parse stopped: the job element or file behind the value it found none for.
+    std::string MissingValueText() const;
     // Colour name of a compared patch; "" for one the comparison left out.
     std::string PatchVerdict(int index, ReferenceFileSet* classSet) const;
 

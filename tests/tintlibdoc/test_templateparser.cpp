@@ -105,6 +105,8 @@ TEST(TemplateParser, DeltaEFormulaSubscript)
 TEST(TemplateParser, MissingPrinterOrMediaEndsTheParse)
 {
     const std::vector<std::pair<const char*, int>> cases = {{"DOCPrinter", 0}, {"DOCMedia", 1}};
+    const std::vector<std::string> messages = {"The report could not be made: the job has no DOCPrinter element.",
+                                               "The report could not be made: the job has no DOCMedia element."};
     for (const auto& c : cases) {
         ReportFixture f;
         f.RemoveTag(c.first);
@@ -115,7 +117,8 @@ TEST(TemplateParser, MissingPrinterOrMediaEndsTheParse)
         EXPECT_TRUE(p.GetErrorValues().empty());
         EXPECT_EQ(p.GeneralValue("$TAG_DATE"), "");
         EXPECT_FALSE(f.ReportWritten()) << c.first;
-        EXPECT_TRUE(ReportMessages().empty()) << "a parse that fails is no error message";
+        // The host hears why there is no report.
+        EXPECT_EQ(ReportMessages(), std::vector<std::string>{messages[static_cast<std::size_t>(c.second)]});
         EXPECT_TRUE(f.generator->IsParseFinished());
     }
 }

@@ -239,7 +239,7 @@ TEST(Export, GeneratesTheReportOfAFixtureJob)
     EXPECT_EQ(Text(Child(root, "Printer")), "Press 4");
     EXPECT_EQ(ChildNames(Child(root, "Measurements")).size(), 12u);
 
-    // A job without a printer produces nothing, silently.
+    // A job without a printer produces nothing, and says why.
     ReportMessages().clear();
     std::string job = ReadText(f.dir.File("Press4Report.xml"));
     job.erase(job.find("<DOCPrinter>"), std::string("<DOCPrinter>Press 4</DOCPrinter>\n").size());
@@ -248,5 +248,6 @@ TEST(Export, GeneratesTheReportOfAFixtureJob)
     EXPECT_FALSE(Tintora_Generate_Xml_DocReport(f.dir.File("NoPrinter.xml").c_str(), f.base.c_str(),
                                                 f.docFolder.c_str()));
     EXPECT_FALSE(f.ReportWritten());
-    EXPECT_TRUE(ReportMessages().empty());
+    EXPECT_EQ(ReportMessages(),
+              std::vector<std::string>{"The report could not be made: the job has no DOCPrinter element."});
 }
