@@ -1,6 +1,7 @@
 // One target being made: settings, reference, findings and placement, without widgets.
 #include "TargetSession.h"
 
+#include "EmptyPositions.h"
 #include "LabToSpectralUtil.h"
 #include "PageLayout.h"
 #include "ReferenceFileData.h"
@@ -249,18 +250,19 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
                            .arg(QDir::toNativeSeparators(path));
         return LoadStatus::Unreadable;
     }
+    // The saved reference lists every position of the pages up to the last printed one; the
+    // empty positions are filler rows. Where each printed set stood is checked against the
+    // placement of the saved layout before the session is touched.
+    std::vector<int> printedAt;
     {
-        // Empty places of a page filled column by column are saved as filler sets, which a
-        // reload could not tell from the target's own.
         ReferenceFileData probe(ReferenceFlavour::Application);
-        if (probe.loadReferenceFileData(nullptr, QFile::encodeName(reference).constData(), false) &&
-            probe.GetSetCount() != definition.numberOfPatches) {
-            m_loadReason = tr("%1: the saved reference %2 holds %3 sets, the target %4; it cannot be "
-                              "made again from them.")
-                               .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(reference))
-                               .arg(probe.GetSetCount())
-                               .arg(definition.numberOfPatches);
-            return LoadStatus::Unreadable;
+        if (probe.loadReferenceFileData(nullptr, QFile::encodeName(reference).constData(), false)) {
+            QString why;
+            if (!findPrintedPositions(probe, saved, definition.numberOfPatches, printedAt, why)) {
+                m_loadReason = tr("%1: the saved reference %2 cannot make the target again: %3.")
+                                   .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(reference), why);
+                return LoadStatus::Unreadable;
+            }
         }
     }
 
@@ -279,6 +281,7 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
         return status;
     }
     m_referencePath = reference;
+    keepPrintedSets(printedAt);
 
     // Mode and instrument first: their defaults are then replaced by what was saved.
     setEasyMode(!saved.advancedMode);
@@ -345,32 +348,98 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     setPrinterMedia(saved.printerMedia);
     s.comment = saved.comment;
     refresh();
-    restoreSetOrder();
+    const bool restored = restoreSetOrder(printedAt);
     refresh();
+    // The layout is made again from the saved settings; should it come out otherwise, the
+    // operator hears it rather than printing a target that differs from the measured one.
+    if (!restored || s.patchesX != saved.patchesX || s.patchesY != saved.patchesY ||
+        s.numberOfPages != saved.numberOfPages)
+        questions.warning(loadErrorTitle(),
+                          tr("%1 is not made again as it was saved: it was %2x%3 patches on %4 page(s), it is now "
+                             "%5x%6 on %7.")
+                              .arg(QDir::toNativeSeparators(path))
+                              .arg(saved.patchesX)
+                              .arg(saved.patchesY)
+                              .arg(saved.numberOfPages)
+                              .arg(s.patchesX)
+                              .arg(s.patchesY)
+                              .arg(s.numberOfPages));
     return LoadStatus::Loaded;
 }
 
-void TargetSession::restoreSetOrder()
+bool TargetSession::findPrintedPositions(ReferenceFileData &saved, const TargetSettings &layout, int patchCount,
+                                         std::vector<int> &printedAt, QString &why)
 {
-    // The file's set q was printed in slot q. The placement puts set printOrder[q] into
-    // slot q, so the file's set q takes that place in the list.
+    printedAt.clear();
+    std::vector<bool> empty;
+    std::string reason;
+    if (!EmptyPositions::Find(saved, layout.patchesX, layout.patchesY, patchCount, empty, reason)) {
+        why = QString::fromStdString(reason);
+        return false;
+    }
+    for (int q = 0; q < saved.GetSetCount(); ++q)
+        if (!empty[static_cast<std::size_t>(q)])
+            printedAt.push_back(q);
+    // The saved layout's placement must put one set at each of these positions.
+    TargetSettings settings = layout;
+    settings.patchCount = static_cast<int>(printedAt.size());
+    const PatchPlacement placement = PatchPlacement::compute(settings, saved, PatchPlacement::orderFlags(settings));
+    std::vector<bool> placed(static_cast<std::size_t>(std::max(placement.printOrderSize(), 0L)), false);
+    for (const PlacedSet &p : placement.placed()) {
+        const long slot = p.col + static_cast<long>(placement.columns()) * p.row;
+        if (slot >= 0 && slot < static_cast<long>(placed.size()))
+            placed[static_cast<std::size_t>(slot)] = true;
+    }
+    for (int q : printedAt)
+        if (q >= static_cast<int>(placed.size()) || !placed[static_cast<std::size_t>(q)]) {
+            why = tr("its set %1 stands at a position that the saved layout of %2x%3 patches on %4 page(s) leaves "
+                     "empty")
+                      .arg(q + 1)
+                      .arg(layout.patchesX)
+                      .arg(layout.patchesY)
+                      .arg(layout.numberOfPages);
+            return false;
+        }
+    return true;
+}
+
+void TargetSession::keepPrintedSets(const std::vector<int> &printedAt)
+{
+    ReferenceFileData &ref = *m_reference;
+    std::vector<std::unique_ptr<ReferenceFileSet>> kept;
+    kept.reserve(printedAt.size());
+    for (int q : printedAt)
+        if (q < ref.GetSetCount())
+            kept.push_back(std::move(ref.sets[static_cast<std::size_t>(q)]));
+    ref.sets = std::move(kept);
+    m_settings.patchCount = ref.GetSetCount();
+}
+
+bool TargetSession::restoreSetOrder(const std::vector<int> &printedAt)
+{
+    // Set j was printed at position printedAt[j]. The placement puts the set of rank
+    // printOrder[q] at position q, so set j takes rank printOrder[printedAt[j]].
     ReferenceFileData &ref = *m_reference;
     const int n = ref.GetSetCount();
-    const std::vector<int32_t> order = ref.printOrder;
-    if (static_cast<int>(order.size()) < n)
-        return;
+    const std::vector<int32_t> &order = ref.printOrder;
+    if (static_cast<int>(printedAt.size()) != n)
+        return false;
+    std::vector<int> rank(static_cast<std::size_t>(n), -1);
     std::vector<bool> used(static_cast<std::size_t>(n), false);
-    for (int q = 0; q < n; ++q) {
-        const int32_t index = order[static_cast<std::size_t>(q)];
-        if (index < 0 || index >= n || used[static_cast<std::size_t>(index)])
-            return; // not one place per set: the file order stays
-        used[static_cast<std::size_t>(index)] = true;
+    for (int j = 0; j < n; ++j) {
+        const int q = printedAt[static_cast<std::size_t>(j)];
+        const int32_t r = q < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(q)] : -1;
+        if (r < 0 || r >= n || used[static_cast<std::size_t>(r)])
+            return false; // not one place per set: the file order stays
+        used[static_cast<std::size_t>(r)] = true;
+        rank[static_cast<std::size_t>(j)] = r;
     }
     std::vector<std::unique_ptr<ReferenceFileSet>> fileOrder = std::move(ref.sets);
     ref.sets.clear();
     ref.sets.resize(static_cast<std::size_t>(n));
-    for (int q = 0; q < n; ++q)
-        ref.sets[static_cast<std::size_t>(order[static_cast<std::size_t>(q)])] = std::move(fileOrder[static_cast<std::size_t>(q)]);
+    for (int j = 0; j < n; ++j)
+        ref.sets[static_cast<std::size_t>(rank[static_cast<std::size_t>(j)])] = std::move(fileOrder[static_cast<std::size_t>(j)]);
+    return true;
 }
 
 QString TargetSession::colourSpaceText() const

@@ -206,9 +206,18 @@ public:
 
 private:
     bool initSpectralModel(ReferenceFileData &data, SessionQuestions &questions) const;
+    // The positions of the saved reference `saved` that hold a printed set (the others are
+    // filler rows), checked against the placement of the saved `layout` of `patchCount`
+    // sets; false with the reason when they do not fit.
+    static bool findPrintedPositions(ReferenceFileData &saved, const TargetSettings &layout, int patchCount,
+                                     std::vector<int> &printedAt, QString &why);
+    // Drops the filler rows of the loaded saved reference: set j is the one printed at
+    // position printedAt[j].
+    void keepPrintedSets(const std::vector<int> &printedAt);
     // After a saved target's reference was placed: its sets back in the order that puts
-    // each where it was printed.
-    void restoreSetOrder();
+    // each where it was printed; false (the order left as it is) when the placement has no
+    // one place per set.
+    bool restoreSetOrder(const std::vector<int> &printedAt);
 
     SuiteEnvironment m_environment;
     TargetSettings m_settings;

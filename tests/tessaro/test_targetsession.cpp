@@ -19,10 +19,12 @@
 
 namespace {
 
-// A CGATS reference of `count` RGB sets, IDs 1..count in file order.
-QByteArray rgbReference(int count)
+// A CGATS reference of `count` RGB sets, IDs 1..count in file order, `rowLength` to a row
+// (LGOROWLENGTH; 0 writes none).
+QByteArray rgbReference(int count, int rowLength = 0)
 {
     QByteArray text = "CGATS.17\nDESCRIPTOR\t\"session\"\nNUMBER_OF_SETS\t" + QByteArray::number(count) +
+                      (rowLength > 0 ? "\nLGOROWLENGTH\t" + QByteArray::number(rowLength) : QByteArray()) +
                       "\nNUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\tRGB_R\tRGB_G\tRGB_B\n"
                       "END_DATA_FORMAT\nBEGIN_DATA\n";
     for (int i = 1; i <= count; ++i)
@@ -228,6 +230,29 @@ TEST_F(TargetSessionTest, ReadingVerticallyIsPassedToTheReader)
     session->setReadVertically(false);
     ASSERT_EQ(load(write("v.ref", rgbReference(6)), false), TargetSession::LoadStatus::Loaded);
     EXPECT_FALSE(session->reference()->arrangeByLayout);
+}
+
+// Every set count from one to three pages' worth, read as stored and read vertically with
+// rows of 7 (a short last row for most counts): each set is printed exactly once.
+TEST_F(TargetSessionTest, EverySetCountPrintsEachSetOnce)
+{
+    ASSERT_EQ(load(write("n.ref", rgbReference(1, 7))), TargetSession::LoadStatus::Loaded);
+    TargetSettings &s = session->settings();
+    s.desiredPatchesX = 4;
+    s.desiredPatchesY = 5;
+    session->refresh();
+    const int threePages = 3 * s.patchesX * s.patchesY;
+    ASSERT_GE(threePages, 60);
+    for (bool vertically : {false, true})
+        for (int count = 1; count <= threePages; ++count) {
+            SCOPED_TRACE((vertically ? "read vertically, " : "") + std::to_string(count) + " sets");
+            session->setReadVertically(vertically);
+            ASSERT_EQ(load(write("n.ref", rgbReference(count, 7)), false), TargetSession::LoadStatus::Loaded);
+            ASSERT_EQ(session->reference()->arrangeByLayout, vertically);
+            expectEverySetPlacedOnce();
+            if (HasFailure())
+                return;
+        }
 }
 
 TEST_F(TargetSessionTest, ResetToDefaultOnLoadDropsWishesAndOrder)

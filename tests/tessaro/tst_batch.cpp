@@ -168,6 +168,8 @@ private slots:
     void overwriteRemovesStalePages();
     void definitionRemakesTheTarget_data();
     void definitionRemakesTheTarget();
+    void everyOrderReopensAsSaved_data();
+    void everyOrderReopensAsSaved();
     void definitionRefusedWithTheReason();
     void reproducibleWithSourceDateEpoch_data();
     void reproducibleWithSourceDateEpoch();
@@ -734,6 +736,76 @@ void TestBatch::definitionRemakesTheTarget()
         QFile a(path);
         QFile b(otherPath);
         QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(QStringLiteral("differs: ") + path));
+    }
+}
+
+void TestBatch::everyOrderReopensAsSaved_data()
+{
+    QTest::addColumn<QStringList>("options");
+    for (int bits = 0; bits < 32; ++bits) {
+        QStringList options{QStringLiteral("--order"), (bits & 1) ? QStringLiteral("column") : QStringLiteral("row")};
+        QString name = options.last();
+        const char *flags[] = {"--flip-horizontal", "--flip-vertical", "--random", "--read-vertically"};
+        for (int k = 0; k < 4; ++k)
+            if (bits & (2 << k)) {
+                options.append(QLatin1String(flags[k]));
+                name += QLatin1Char(' ') + QLatin1String(flags[k]);
+            }
+        QTest::newRow(qPrintable(name)) << options;
+    }
+}
+
+// Twelve sets on pages of 5 x 2, the last page holding two: column orders and flips leave
+// empty positions (filler rows of the saved reference) before the last printed patch. The
+// saved definition makes the same target again, byte for byte.
+void TestBatch::everyOrderReopensAsSaved()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray text = "CGATS.17\nDESCRIPTOR\t\"Twelve\"\nNUMBER_OF_SETS\t12\nNUMBER_OF_FIELDS\t6\nLGOROWLENGTH\t5\n"
+                      "BEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 0; i < 12; ++i)
+        text += ' ' + QByteArray::number(i + 1) + "\t\"S" + QByteArray::number(i + 1) + "\"\t" +
+                QByteArray::number(5 + 7 * i) + "\t" + QByteArray::number(3 * i) + "\t" + QByteArray::number(90 - 6 * i) +
+                "\t0\n";
+    text += "END_DATA\n";
+    const QString reference = dir.filePath(QStringLiteral("Twelve.ref"));
+    QFile file(reference);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    const QString epoch = QStringLiteral("1700000000");
+    const QStringList common{QStringLiteral("--dpi"), QStringLiteral("10"), QStringLiteral("--format"), QStringLiteral("dcs")};
+    const RunResult first =
+        runTessaro(QStringList{QStringLiteral("--reference"), reference, QStringLiteral("--mode"), QStringLiteral("advanced"),
+                               QStringLiteral("--patch-count"), QStringLiteral("5x2"), QStringLiteral("--out"),
+                               dir.filePath(QStringLiteral("a"))} +
+                       common + options,
+                   240000, epoch);
+    QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
+    QVERIFY2(first.out.contains(QLatin1String("Patches: 5x2 per page")) && first.out.contains(QLatin1String(", 2 page(s)")),
+             qPrintable(first.out));
+    const QStringList files = writtenFiles(first.out);
+    const QString definition = files.filter(QStringLiteral(".xml")).value(0);
+    QVERIFY(!definition.isEmpty());
+
+    const RunResult second = runTessaro(QStringList{QStringLiteral("--reference"), definition, QStringLiteral("--out"),
+                                                    dir.filePath(QStringLiteral("b"))} +
+                                            common,
+                                        240000, epoch);
+    QVERIFY2(second.exitCode == savedExitCode(second), qPrintable(describe(second)));
+    QVERIFY2(!second.err.contains(QLatin1String("not made again")), qPrintable(second.err));
+    const QStringList remade = writtenFiles(second.out);
+    QCOMPARE(remade.size(), files.size());
+    for (const QString &path : files) {
+        QString otherPath = path;
+        otherPath.replace(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
+        QFile a(path);
+        QFile b(otherPath);
+        QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(otherPath));
         QVERIFY2(a.readAll() == b.readAll(), qPrintable(QStringLiteral("differs: ") + path));
     }
 }

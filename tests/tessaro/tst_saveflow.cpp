@@ -142,6 +142,7 @@ private slots:
     void progressNamesEveryStep();
     void cancelLeavesEarlierTarget();
     void progressDialogCancel();
+    void windowReopensSavedTarget_data();
     void windowReopensSavedTarget();
     void progressDialogKeepsTheFiles();
 
@@ -1086,10 +1087,29 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
         QVERIFY2(contents(it.key()) == it.value(), qPrintable(it.key()));
 }
 
+void TestSaveFlow::windowReopensSavedTarget_data()
+{
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<bool>("columns");
+    QTest::addColumn<bool>("flipHorizontal");
+    QTest::addColumn<bool>("flipVertical");
+    // TintoraDesk has no minimum target size: the six sets stay one strip. Tintora Vestra's
+    // minimum size gives a grid larger than six sets, whose empty cells a column order or a
+    // flip puts before the last printed patch (filler rows of the saved reference).
+    QTest::newRow("TintoraDesk, columns, both flips") << QStringLiteral("TintoraDesk") << true << true << true;
+    QTest::newRow("Vestra, columns") << QStringLiteral("Tintora Vestra 8mm") << true << false << false;
+    QTest::newRow("Vestra, rows, flipped horizontally") << QStringLiteral("Tintora Vestra 8mm") << false << true << false;
+    QTest::newRow("Vestra, columns, both flips") << QStringLiteral("Tintora Vestra 8mm") << true << true << true;
+}
+
 // Browse offers the definition Save writes; choosing it restores the target in the window,
 // and saving it again gives the same files.
 void TestSaveFlow::windowReopensSavedTarget()
 {
+    QFETCH(QString, instrument);
+    QFETCH(bool, columns);
+    QFETCH(bool, flipHorizontal);
+    QFETCH(bool, flipVertical);
     const datetest::FixedSaveDate fixedDate; // the page text carries the time to the second
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
@@ -1100,15 +1120,18 @@ void TestSaveFlow::windowReopensSavedTarget()
              qPrintable(windowScript->openRequests.value(0).filter));
     window.findChild<QRadioButton *>(QStringLiteral("radioButtonAdvanced"))->click();
     windowScript->messageAnswers.push_back(QMessageBox::Yes); // leave nothing unanswered
-    // TintoraDesk has no minimum target size: the six sets stay one strip, with no empty
-    // cells a column order would have to fill.
-    auto *instrument = window.findChild<QComboBox *>(QStringLiteral("comboBoxDeviceSelection"));
-    instrument->setCurrentIndex(instrument->findText(QStringLiteral("TintoraDesk")));
-    window.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->click();
-    window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->click();
-    window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->click();
-    QVERIFY(window.targetSettings().invertHorizontal && window.targetSettings().invertVertical);
-    QVERIFY(!window.targetSettings().rowByRow);
+    auto *combo = window.findChild<QComboBox *>(QStringLiteral("comboBoxDeviceSelection"));
+    combo->setCurrentIndex(combo->findText(instrument));
+    QCOMPARE(combo->currentText(), instrument);
+    if (columns)
+        window.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->click();
+    if (flipVertical)
+        window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->click();
+    if (flipHorizontal)
+        window.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->click();
+    QCOMPARE(window.targetSettings().invertHorizontal, flipHorizontal);
+    QCOMPARE(window.targetSettings().invertVertical, flipVertical);
+    QCOMPARE(window.targetSettings().rowByRow, !columns);
     auto *version = window.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"));
     version->setText(QStringLiteral("7.1"));
     emit version->textEdited(version->text());
@@ -1129,6 +1152,9 @@ void TestSaveFlow::windowReopensSavedTarget()
     const QString name = window.targetSettings().targetName;
     const QString definition = appData() + "/DOC/Targets/" + name + ".xml";
     QVERIFY(QFileInfo::exists(definition));
+    // The case with empty positions before the last patch is the one that tests the fillers.
+    QCOMPARE(contents(appData() + "/DOC/References/" + name + ".ref").contains("EMPTY_SAMPLE_IDS"),
+             instrument != QLatin1String("TintoraDesk"));
 
     // Another start of the window: Easy mode, row by row; the definition brings the target back.
     const std::unique_ptr<Tessaro> second = mainwindowtest::scriptedWindow(*environment, windowScript);
@@ -1137,9 +1163,9 @@ void TestSaveFlow::windowReopensSavedTarget()
     again.selectReferenceFile();
     QVERIFY(again.currentReference());
     QVERIFY(!again.isEasyMode());
-    QVERIFY(again.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->isChecked());
-    QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->isChecked());
-    QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->isChecked());
+    QCOMPARE(again.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->isChecked(), columns);
+    QCOMPARE(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->isChecked(), flipVertical);
+    QCOMPARE(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->isChecked(), flipHorizontal);
     QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"))->text(), QStringLiteral("7.1"));
     QCOMPARE(again.findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->toPlainText(), QStringLiteral("Proof & <press>"));
     QCOMPARE(again.targetSettings().targetName, name);
