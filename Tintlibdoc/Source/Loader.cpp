@@ -329,6 +329,20 @@ bool Loader::Load(const std::string& layoutName, const PrintedChart& chart,
                                : "the names fit the layout " + Quoted(fits) + ".");
         return false;
     }
+    // A value no instrument gives would make every difference meaningless.
+    for (const Placement& p : placements) {
+        const ReferenceFileSet* set = source->GetSet(p.set);
+        if (p.patch < 0 || !set || HasNoLab(*set))
+            continue;
+        const std::string value = Utils::ImplausibleColourValue(set->GetValuesLAB(), set->GetValuesSpectral(),
+                                                                std::min(set->SpectralCount(), int(TINTORA_MAX_SPECTRAL)));
+        if (!value.empty()) {
+            reason = "Patch " + std::to_string(p.set + 1) + " (" + Quoted(set->GetName()) + ") of the measurement has " +
+                     value + ", beyond any measured colour (at most " +
+                     std::to_string(static_cast<int>(Utils::LARGEST_COLOUR_VALUE)) + " in magnitude).";
+            return false;
+        }
+    }
     if (!target->rows && !Tintora_InitTarget(target)) {
         reason = "The target's grid of " + chart.GridText() + " cannot be allocated.";
         return false;

@@ -4,6 +4,7 @@
 #include "EmptyPositions.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
+#include "Utils.h"
 
 #include <algorithm>
 #include <map>
@@ -158,6 +159,13 @@ bool PrintedChart::ReadDocReference(ReferenceFileData& doc, std::string& reason)
         if (lab[0] == 255.0 && lab[1] == 255.0 && lab[2] == 255.0) {
             reason = "its set " + Quoted(patch.docSet->GetName()) + " for the printed patch at cell " +
                      CellName(patch.cell) + " has no Lab values";
+            return false;
+        }
+        const std::string value = Utils::ImplausibleColourValue(lab, nullptr, 0);
+        if (!value.empty()) {
+            reason = "its set " + Quoted(patch.docSet->GetName()) + " for the printed patch at cell " +
+                     CellName(patch.cell) + " has " + value + ", beyond any colour (at most " +
+                     std::to_string(static_cast<int>(Utils::LARGEST_COLOUR_VALUE)) + " in magnitude)";
             return false;
         }
     }

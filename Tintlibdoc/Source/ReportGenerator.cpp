@@ -25,6 +25,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -96,10 +97,11 @@ bool AllDigits(const std::string& text, std::size_t from, std::size_t count)
     return true;
 }
 
-// At least the limit, and computed.
+// At least the limit, and computed; a value that is no number never passes.
 bool FailsLimit(double statistic, float limit)
 {
-    return statistic != Utils::UNCOMPUTED_DOUBLE_VALUE && statistic >= static_cast<double>(limit);
+    return std::isnan(statistic) ||
+           (statistic != Utils::UNCOMPUTED_DOUBLE_VALUE && statistic >= static_cast<double>(limit));
 }
 }  // namespace
 
@@ -776,6 +778,8 @@ std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* classSet)
     double dE = 0.0;
     if (!comparer->PatchDeltaE(index, dE))
         return "";
+    if (std::isnan(dE))
+        return kResultRed;
     const TolerancesData& t = *tolerances;
     const bool aboveMaximum = dE > static_cast<double>(t.maximumTotalError);
     if (chartReference->isCMYK) {

@@ -19,6 +19,14 @@ public:
     // Marks a statistic that had no patch to be computed from.
     static constexpr double UNCOMPUTED_DOUBLE_VALUE = -1.0;
 
+    // No Lab or spectral value of a real measurement or reference reaches this magnitude;
+    // a larger or non-finite value would make every difference meaningless (or NaN, which
+    // no limit comparison fails).
+    static constexpr double LARGEST_COLOUR_VALUE = 1000.0;
+    // Empty when the Lab triple and the first `spectralCount` spectral values of a set are
+    // finite and within LARGEST_COLOUR_VALUE; else the first value at fault, "L* = 1e+308".
+    static std::string ImplausibleColourValue(const double* lab, const double* spectrum, int spectralCount);
+
     static const char* const REFERENCES;
     static const char* const DOCREFERENCES;
     static const char* const TOLERANCES;

@@ -82,6 +82,8 @@ struct Scenario
     std::vector<std::string> docNames;   // names of the DOC reference rows; empty: the chart's
     bool docPrintedOnly = false;         // the DOC reference lists the printed patches only
     bool docWithoutLab = false;
+    std::string firstMeasuredL;   // replaces the L* of the first patch read, as written
+    std::string firstDocL;        // replaces the LAB_L of the DOC reference's first set
 };
 
 class Target
@@ -129,7 +131,13 @@ public:
             docRows.erase(docRows.begin() + 7);
         for (std::size_t i = 0; i < setup.docNames.size() && i < docRows.size(); ++i)
             docRows[i].name = setup.docNames[i];
-        dir.Write("DOC/DOCReferences/T.ref", Reference(docRows, !setup.docWithoutLab, ""));
+        std::string docText = Reference(docRows, !setup.docWithoutLab, "");
+        if (!setup.firstDocL.empty()) {
+            const std::size_t row = docText.find(" 1\t\"1A1\"");
+            const std::size_t at = docText.find("\t30\t", row);   // LAB_L of 1A1
+            docText.replace(at + 1, 2, setup.firstDocL);
+        }
+        dir.Write("DOC/DOCReferences/T.ref", docText);
 
         std::ostringstream cxf;
         cxf << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -141,8 +149,9 @@ public:
             const double L = p.L + 0.1 * (k + 1);
             cxf << "<cc:Object ObjectType=\"Target\" Name=\"" << p.name << "\" Id=\"" << p.name << "\"><cc:ColorValues>";
             if (std::find(setup.withoutLab.begin(), setup.withoutLab.end(), static_cast<int>(k)) == setup.withoutLab.end())
-                cxf << "<cc:ColorCIELab><cc:L>" << L << "</cc:L><cc:A>" << p.a << "</cc:A><cc:B>" << p.b
-                    << "</cc:B></cc:ColorCIELab>";
+                cxf << "<cc:ColorCIELab><cc:L>"
+                    << (k == 0 && !setup.firstMeasuredL.empty() ? setup.firstMeasuredL : std::to_string(L))
+                    << "</cc:L><cc:A>" << p.a << "</cc:A><cc:B>" << p.b << "</cc:B></cc:ColorCIELab>";
             cxf << "</cc:ColorValues></cc:Object>\n";
             patchLines << "PATCH 0 " << q / 4 << ' ' << q % 4 << ' ' << L << ' ' << p.a << ' ' << p.b << '\n';
         }
@@ -228,6 +237,12 @@ TEST(MeasurementMapping, EveryMisfitIsRefusedWithItsReason)
         {"a DOC reference without Lab (the saved reference itself)", [](Scenario& s) { s.docWithoutLab = true; },
          "Reference file could not be loaded: {DOC}/DOCReferences/T.ref: it holds no LAB_L, LAB_A and LAB_B values to "
          "compare the measurement with."},
+        {"a measured L* of 1e308", [](Scenario& s) { s.firstMeasuredL = "1e308"; },
+         "Measurement file is invalid. Patch 1 (\"1A4\") of the measurement has L* = 1e+308, beyond any measured "
+         "colour (at most 1000 in magnitude)."},
+        {"a reference L* of -1e308", [](Scenario& s) { s.firstDocL = "-1e308"; },
+         "Reference file could not be loaded: {DOC}/DOCReferences/T.ref: its set \"1A1\" for the printed patch at "
+         "cell 1A1 has L* = -1e+308, beyond any colour (at most 1000 in magnitude)."},
         {"a DOC reference in another order", [](Scenario& s) { s.docNames = {"1A2", "1A1"}; },
          "Reference file could not be loaded: {DOC}/DOCReferences/T.ref: it lists \"1A2\" where the chart reference "
          "prints \"1A1\" (cell 1A1)."},
