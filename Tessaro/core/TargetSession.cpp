@@ -55,6 +55,10 @@ void TargetSession::start()
 void TargetSession::restoreUserSettings()
 {
     UserSettingsFile::restore(m_settings, m_environment);
+    // The verification frame has no control in the window, and the frame an older settings
+    // file may switch on takes the places of patches, which then are never printed: it is
+    // not applied.
+    m_settings.verificationPatches = false;
     m_instrument = InstrumentCatalogue::restoreSelection(m_settings);
     // The restore switched the record to Advanced mode with all instrument flags.
     if (m_instrument == DevOption::Custom)

@@ -7,6 +7,7 @@
 #include "TargetLimits.h"
 #include "TargetSession.h"
 #include "TargetSettings.h"
+#include "UserSettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,24 @@ TEST_F(TargetSessionTest, EverySetCountPrintsEachSetOnce)
             if (HasFailure())
                 return;
         }
+}
+
+// A settings file that switches the verification frame on (the window has no control for
+// it) does not make targets whose frame takes the places of patches.
+TEST_F(TargetSessionTest, RestoredVerificationFrameDropsNoPatch)
+{
+    TargetSettings stored = session->settings();
+    stored.verificationPatches = true;
+    ASSERT_TRUE(UserSettingsFile::save(stored, *environment));
+    session = std::make_unique<TargetSession>(*environment);
+    session->start();
+    EXPECT_FALSE(session->settings().verificationPatches);
+    ASSERT_EQ(load(write("frame.ref", rgbReference(12))), TargetSession::LoadStatus::Loaded);
+    expectEverySetPlacedOnce();
+    const ReferenceFileData &ref = *session->reference();
+    EXPECT_EQ(ref.GetSetCount(), 12);
+    for (int i = 0; i < ref.GetSetCount(); ++i)
+        EXPECT_FALSE(ref.GetSet(i)->IsVerification());
 }
 
 TEST_F(TargetSessionTest, ResetToDefaultOnLoadDropsWishesAndOrder)
