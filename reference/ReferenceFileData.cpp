@@ -331,6 +331,22 @@ std::string ReferenceFileData::SetName(int index, int page) const
     return CellName(index, page, setColumns, setRows);
 }
 
+std::string ReferenceFileData::SourceReferenceProperty() const
+{
+    static const std::string key = "SOURCE_REFERENCE";
+    for (const std::string& line : headerLines) {
+        if (line.compare(0, key.size(), key) != 0 || line.size() <= key.size() ||
+            (line[key.size()] != ' ' && line[key.size()] != '\t'))
+            continue;
+        std::string value = line.substr(key.size());
+        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        const std::size_t first = value.find_first_not_of(" \t");
+        const std::size_t last = value.find_last_not_of(" \t\r");
+        return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    }
+    return std::string();
+}
+
 std::string ReferenceFileData::PositionName(long position, int columns, int rows)
 {
     const long perPage = (columns > 0 && rows > 0) ? static_cast<long>(columns) * rows : 0;

@@ -83,6 +83,8 @@ public:
     void setSaveOptions(bool flag0, bool flag1, bool flag2, int columns, int rows);
     char* CreateSetName(int index, int page) const;   // new[]'d; caller delete[]s
     std::string SetName(int index, int page) const;   // same text, owned by the caller
+    // The SOURCE_REFERENCE header property of a loaded file (quotes removed); "" without one.
+    std::string SourceReferenceProperty() const;
     // Name of a position of pages of `columns` x `rows`, row by row over the pages ("2B3").
     static std::string PositionName(long position, int columns, int rows);
     int GetNumberOfFields() const;
@@ -118,6 +120,9 @@ public:
     char descriptor[kTextCapacity] = {};
     char originator[kTextCapacity] = {};
     char targetText[kTextCapacity] = {};
+    // Name of the file a saved target's reference was made from, written as the header
+    // property SOURCE_REFERENCE so the target can be made again naming it; empty: none.
+    std::string sourceReference;
     bool isRGB = false;
     bool isCMYK = false;
     bool hasLab = false;

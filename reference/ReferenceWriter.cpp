@@ -243,6 +243,9 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
         !cmsIT8SetPropertyDbl(it8, "NUMBER_OF_FIELDS", fieldCount) ||
         !cmsIT8SetPropertyDbl(it8, "LGOROWLENGTH", d.saveRowLength))
         return false;
+    if (!d.sourceReference.empty() &&
+        !cmsIT8SetPropertyStr(it8, "SOURCE_REFERENCE", PropertyText(d.sourceReference).c_str()))
+        return false;
     if (fillerIds.first <= fillerIds.second &&
         !cmsIT8SetPropertyStr(it8, EmptyPositions::kKeyword,
                               EmptyPositions::RangeText(fillerIds.first, fillerIds.second).c_str()))

@@ -213,6 +213,7 @@ TargetSession::LoadStatus TargetSession::loadReference(bool reset, SessionQuesti
     }
 
     m_reference = std::move(data);
+    m_settings.pageReferenceOverride.clear();
     setTargetName(referenceBaseName(m_settings.referenceFile));
     m_reference->RandomizeData(m_settings.random);
     m_settings.useRGB = m_reference->isRGB;
@@ -286,6 +287,8 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     }
     m_referencePath = reference;
     keepPrintedSets(printedAt);
+    // The pages name the file the target was first made from, as they did then.
+    m_settings.pageReferenceOverride = QString::fromStdString(m_reference->SourceReferenceProperty());
 
     // Mode and instrument first: their defaults are then replaced by what was saved.
     setEasyMode(!saved.advancedMode);

@@ -1,6 +1,8 @@
 // Defaults, factory papers and shared geometry of the target record.
 #include "TargetSettings.h"
 
+#include <QFileInfo>
+
 #include "TargetDefinitionWriter.h"
 #include "UserSettingsFile.h"
 
@@ -148,6 +150,17 @@ QSizeF TargetSettings::availableTargetSize() const
 int TargetSettings::verificationPatchCount() const
 {
     return verificationPatches ? 2 * patchesX + 2 * patchesY - 4 : 0;
+}
+
+QString TargetSettings::pageReferenceName() const
+{
+    if (!pageReferenceOverride.isEmpty())
+        return pageReferenceOverride;
+    // A working copy (channel colours previewed) is named after the user's file.
+    QString name = QFileInfo(referenceFile).fileName();
+    if (name.endsWith(QLatin1String(".temp")))
+        name.chop(5);
+    return name;
 }
 
 bool TargetSettings::writeTargetDefinition(const QString &path, int numberOfPatches) const

@@ -48,6 +48,8 @@ public:
     int verificationPatchCount() const;
 
     // XML target definition beside a saved target; false when it could not be written.
+    // The reference file the pages name: pageReferenceOverride, else referenceFile's name.
+    QString pageReferenceName() const;
     bool writeTargetDefinition(const QString &path, int numberOfPatches) const;
 
     // Binary record of the user settings file "TessaroDefaultValues.txt".
@@ -109,6 +111,9 @@ public:
     bool fillPage = true;
     QString referenceFile;     // full path of the loaded reference
     QString referenceFileName; // file name of the saved reference
+    // The reference the pages name when it is not referenceFile's own (a saved target made
+    // again names the file it was first made from); empty otherwise.
+    QString pageReferenceOverride;
     bool advancedMode = false;
     bool useReferenceID = true;
     bool useReferenceName = false;

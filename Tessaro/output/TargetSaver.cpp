@@ -396,6 +396,7 @@ void TargetSaver::writeReference(int module)
     CopyFixedText(ref.originator,
                   (QStringLiteral("QUORVANE Vantrel ") + QLatin1String(SuiteEnvironment::SuiteVersion)).toLatin1().constData());
     CopyFixedText(ref.descriptor, name.toLatin1().constData());
+    ref.sourceReference = settings().pageReferenceName().toStdString();
 
     ref.saveRGB = settings().useRGB;
     ref.saveCMYK = settings().useCMYK || settings().useNColor;

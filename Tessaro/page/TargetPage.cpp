@@ -327,7 +327,7 @@ void TargetPage::setupPatches(ReferenceFileData *reference, const PatchPlacement
 QString TargetPage::footerText() const
 {
     QString text = QStringLiteral("Created with Quorvane Vantrel ") + QLatin1String(SuiteEnvironment::SuiteVersion) +
-                   QStringLiteral(" - Reference File:") + QFileInfo(settings->referenceFile).fileName();
+                   QStringLiteral(" - Reference File:") + settings->pageReferenceName();
     if (settings->numberOfPages != 0 && pageNumber > 0)
         text += QStringLiteral(" Page %1 of %2").arg(pageNumber).arg(settings->numberOfPages);
     return text;

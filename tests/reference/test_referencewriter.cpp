@@ -279,6 +279,22 @@ TEST(ReferenceWriter, PrintedPositionsBeyondTheSetCountAreWritten)
     EXPECT_EQ(d->GetSetCount(), 10);   // fillers are not added to the model
 }
 
+// The file a target's reference was made from goes into the header and reads back, so a
+// target made again names it on its pages.
+TEST(ReferenceWriter, SourceReferenceReadsBack)
+{
+    TempDir dir;
+    auto d = Load(dir.Write("src.txt", Cgats("", {"SAMPLE_ID", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, {"1 1 2 3 4"})));
+    EXPECT_EQ(d->SourceReferenceProperty(), "");
+    d->sourceReference = "Press \"4\" chart.txt";
+    const std::string out = dir.File("out.ref");
+    ASSERT_TRUE(WriteReferenceFile(*d, nullptr, out.c_str(), false));
+    EXPECT_NE(ReadBytes(out).find("SOURCE_REFERENCE\t\"Press '4' chart.txt\""), std::string::npos) << ReadBytes(out);
+    auto back = Load(out);
+    EXPECT_EQ(back->SourceReferenceProperty(), "Press '4' chart.txt");
+    EXPECT_EQ(back->GetSetCount(), 1);
+}
+
 TEST(ReferenceWriter, FindByIndexAndRgbFiller)
 {
     TempDir dir;

@@ -754,6 +754,11 @@ void TestBatch::everyOrderReopensAsSaved_data()
             }
         QTest::newRow(qPrintable(name)) << options;
     }
+    // Pages name the reference they were made from, also when made again from the target's
+    // own saved reference.
+    QTest::newRow("column --flip-horizontal, another target name")
+        << QStringList{QStringLiteral("--order"), QStringLiteral("column"), QStringLiteral("--flip-horizontal"),
+                       QStringLiteral("--target-name"), QStringLiteral("Renamed")};
 }
 
 // Twelve sets on pages of 5 x 2, the last page holding two: column orders and flips leave
