@@ -3,30 +3,14 @@
 
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
-#include "StringUtil.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace
 {
-// The value of the keyword's header line, without quotes; false when the file has none.
-bool KeywordValue(const ReferenceFileData& file, std::string& value)
-{
-    const std::string keyword = EmptyPositions::kKeyword;
-    for (const std::string& line : file.headerLines) {
-        if (line.compare(0, keyword.size(), keyword) != 0 || line.size() == keyword.size() ||
-            (line[keyword.size()] != ' ' && line[keyword.size()] != '\t'))
-            continue;
-        value = StringUtil::Trim(line.substr(keyword.size()));
-        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-        value = StringUtil::Trim(value);
-        return true;
-    }
-    return false;
-}
-
 bool ReadInt(const std::string& text, std::size_t from, std::size_t to, int& out)
 {
     if (from >= to)
@@ -80,8 +64,8 @@ bool EmptyPositions::Find(const ReferenceFileData& file, int columns, int rows, 
     const int n = file.GetSetCount();
     empty.assign(static_cast<std::size_t>(n), false);
     reason.clear();
-    std::string value;
-    if (KeywordValue(file, value)) {
+    if (const std::optional<std::string> keyword = file.HeaderProperty(kKeyword)) {
+        const std::string& value = *keyword;
         int first = 0;
         int last = 0;
         if (!ReadRange(value, first, last)) {

@@ -331,9 +331,8 @@ std::string ReferenceFileData::SetName(int index, int page) const
     return CellName(index, page, setColumns, setRows);
 }
 
-std::string ReferenceFileData::SourceReferenceProperty() const
+std::optional<std::string> ReferenceFileData::HeaderProperty(const std::string& key) const
 {
-    static const std::string key = "SOURCE_REFERENCE";
     for (const std::string& line : headerLines) {
         if (line.compare(0, key.size(), key) != 0 || line.size() <= key.size() ||
             (line[key.size()] != ' ' && line[key.size()] != '\t'))
@@ -344,7 +343,12 @@ std::string ReferenceFileData::SourceReferenceProperty() const
         const std::size_t last = value.find_last_not_of(" \t\r");
         return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
     }
-    return std::string();
+    return std::nullopt;
+}
+
+std::string ReferenceFileData::SourceReferenceProperty() const
+{
+    return HeaderProperty("SOURCE_REFERENCE").value_or(std::string());
 }
 
 std::string ReferenceFileData::PositionName(long position, int columns, int rows)

@@ -83,7 +83,10 @@ public:
     void setSaveOptions(bool flag0, bool flag1, bool flag2, int columns, int rows);
     char* CreateSetName(int index, int page) const;   // new[]'d; caller delete[]s
     std::string SetName(int index, int page) const;   // same text, owned by the caller
-    // The SOURCE_REFERENCE header property of a loaded file (quotes removed); "" without one.
+    // The value of the header line `key` of a loaded file, quotes and surrounding blanks
+    // removed; none when the header has no such line.
+    std::optional<std::string> HeaderProperty(const std::string& key) const;
+    // The SOURCE_REFERENCE header property of a loaded file; "" without one.
     std::string SourceReferenceProperty() const;
     // Name of a position of pages of `columns` x `rows`, row by row over the pages ("2B3").
     static std::string PositionName(long position, int columns, int rows);
