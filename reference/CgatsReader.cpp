@@ -2,8 +2,15 @@
 //
 // The keyword grammar and the data table are tokenised by the lcms2 IT8 parser; this file
 // does what comes before (normalising old-style unquoted values, the header pass for the
-// suite's own lines), around (a second, in-memory parse of files whose lines are wrapped
-// in quotes) and after it (field assignment, flags, channel colours, sets).
+// suite's own lines, checking the table's structure), around (a second, in-memory parse of
+// files whose lines are wrapped in quotes; the parser's messages put in the suite's words)
+// and after it (field assignment, flags, channel colours, sets). Numbers of the data table
+// are read from the text by this file, without the C locale; a cell of a number field that
+// is no number refuses the file with its line and field.
+//
+// Device values: CMYK and inks are per cent in every file. RGB is 0-255, except in files
+// whose identifier line is CTI1, CTI2 or CTI3 (ArgyllCMS charts and measurements), which
+// give RGB in per cent too.
 //
 // Glossary: extra channel = ink beyond CMYK; channel-information line = header line
 // "ChannelInfo<n> ... Lab|RGB ..." carrying a channel's display colour; layout name = the
@@ -18,12 +25,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -155,6 +165,14 @@ bool LooksBinary(const std::string& text)
             return true;
     }
     return false;
+}
+
+// The file name of `path` without its folder.
+std::string BaseName(const char* path)
+{
+    const std::string p(path ? path : "");
+    const std::size_t slash = p.find_last_of("/\\");
+    return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 // --- Normalisation of old-style header lines ---------------------------------------------
@@ -363,6 +381,23 @@ bool HeaderPassFromText(ReferenceFileData& d, const std::string& text, const cha
 
 // --- In-memory second parse ----------------------------------------------------------------
 
+// A line a spreadsheet wrapped in double quotes: quoted as a whole, the quotes inside
+// doubled. A row whose first and last cells are quoted ("A1" 10 "Red") is none.
+bool IsWrappedLine(std::string_view line)
+{
+    if (line.size() < 3 || line.front() != '"' || line.back() != '"')
+        return false;
+    const std::string_view inner = line.substr(1, line.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '"')
+            continue;
+        if (i + 1 >= inner.size() || inner[i + 1] != '"')
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // Undoes a spreadsheet's quoting: lines wrapped in double quotes lose them and doubled
 // quotes inside become single ones. An empty data block ("BEGIN_DATA" directly followed by
 // "END_DATA") is dropped, because the parser counts it as one row and rejects a file that
@@ -374,7 +409,7 @@ std::string UnwrapQuotedLines(const std::string& text)
         std::string line = Trim(raw);
         if (line.empty())
             continue;
-        if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+        if (IsWrappedLine(line)) {
             line = line.substr(1, line.size() - 2);
             std::string out;
             out.reserve(line.size());
@@ -449,6 +484,76 @@ bool IsNumberToken(std::string_view t)
     return i == t.size();
 }
 
+// Power of ten of the first significant digit of a number token, exponent included
+// ("0.05e3" gives 1). Only asked of tokens that are not zero.
+long DecimalExponent(std::string_view t)
+{
+    std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+    long integerDigits = 0;
+    long lead = 0;
+    bool found = false;
+    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
+        if (found || t[i] != '0') {
+            found = true;
+            ++integerDigits;
+        }
+    }
+    if (found)
+        lead = integerDigits - 1;
+    if (i < t.size() && t[i] == '.') {
+        long place = 0;
+        for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
+            --place;
+            if (!found && t[i] != '0') {
+                found = true;
+                lead = place;
+            }
+        }
+    }
+    long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        const bool negative = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
+            exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000000L);
+        if (negative)
+            exponent = -exponent;
+    }
+    return lead + exponent;
+}
+
+enum class NumberRead
+{
+    Number,
+    NotNumber,
+    OutOfRange   // beyond the largest double
+};
+
+// A decimal number as strtod reads it in the C locale (sign, digits with or without a
+// point, exponent), whatever the locale of the process. Hexadecimal, inf and nan are no
+// numbers here. A value too small for a double reads as zero, as strtod gives it.
+NumberRead ReadNumber(std::string_view t, double& value)
+{
+    if (!IsNumberToken(t))
+        return NumberRead::NotNumber;
+    if (t.front() == '+')
+        t.remove_prefix(1);   // from_chars takes no '+'
+    const char* end = t.data() + t.size();
+    double v = 0.0;
+    const auto result = std::from_chars(t.data(), end, v, std::chars_format::general);
+    if (result.ec == std::errc() && result.ptr == end) {
+        value = v;
+        return NumberRead::Number;
+    }
+    if (result.ec == std::errc::result_out_of_range && DecimalExponent(t) < 0) {
+        value = t.front() == '-' ? -0.0 : 0.0;
+        return NumberRead::Number;
+    }
+    return NumberRead::OutOfRange;
+}
+
 bool StartsLikeNumber(std::string_view t)
 {
     if (t.empty())
@@ -505,11 +610,18 @@ std::vector<std::string> Tokens(std::string_view line, std::string* comment = nu
 // are replaced by this one-character text, read back as empty.
 const char kEmptyCell[] = "\x1f";
 
-// A data cell the tokeniser would misread: an empty quoted cell, or one that starts like a
-// number but is none.
+// A data cell the tokeniser would misread: an empty quoted cell, one that starts like a
+// number but is none, or a number with an exponent and no point ("7e1": digits followed by
+// a letter are an identifier to the tokeniser).
 bool CellToQuote(std::string_view cell)
 {
-    return cell == "\"\"" || cell == "''" || (StartsLikeNumber(cell) && !IsNumberToken(cell));
+    if (cell == "\"\"" || cell == "''")
+        return true;
+    if (!StartsLikeNumber(cell))
+        return false;
+    if (!IsNumberToken(cell))
+        return true;
+    return cell.find('.') == std::string_view::npos && cell.find_first_of("eE") != std::string_view::npos;
 }
 
 // True when a data cell of `text` is one QuoteDigitLedCells changes.
@@ -688,13 +800,25 @@ std::string_view Unquoted(std::string_view t)
     return t;
 }
 
-// Checks the cells of the data table line by line, so a fault names the line of the file:
-// a row with a missing cell, and a cell of a number field that is no number ("10,5" would
-// otherwise read as 10). Rows wrapped over several lines are taken when the table holds
-// every cell. Empty when the table is sound.
-std::string CheckDataCells(const std::string& text, const std::vector<std::string>& names,
-                           const std::vector<bool>& numeric, int rowCount)
+// The cells of the first data block as the text holds them, in table order: each cell
+// unquoted, the line of the text it stands on, and its value where it reads as a number
+// (NaN otherwise). Values come from here, not from the parser, which loses exponents
+// ("7e1"), digits beyond the tenth and, under a locale with a decimal comma, fractions.
+struct DataTable
 {
+    std::vector<std::string_view> text;   // views of the text read
+    std::vector<std::size_t> line;
+    std::vector<double> number;
+};
+
+// Reads the cells of the data table line by line, so a fault names the line of the file: a
+// row with a missing cell, and a cell of a number field that is no number ("10,5" would
+// otherwise read as 10), empty, or beyond the range of a double. Rows wrapped over several
+// lines are taken when the table holds every cell. Empty when the table is sound.
+std::string ReadDataCells(const std::string& text, const std::vector<std::string>& names, const std::vector<bool>& numeric,
+                          int rowCount, DataTable& table)
+{
+    table = DataTable();
     const std::size_t fieldCount = names.size();
     if (fieldCount == 0)
         return std::string();
@@ -710,7 +834,7 @@ std::string CheckDataCells(const std::string& text, const std::vector<std::strin
     bool inData = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string_view line = TrimView(lines[n]);
-        if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+        if (IsWrappedLine(line))
             line = line.substr(1, line.size() - 2);
         const std::string_view word = FirstWord(line);
         if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
@@ -739,22 +863,326 @@ std::string CheckDataCells(const std::string& text, const std::vector<std::strin
                        " cells for " + std::to_string(fieldCount) + " fields";
         }
     }
+    table.text.reserve(cellTotal);
+    table.line.reserve(cellTotal);
+    table.number.reserve(cellTotal);
     std::size_t column = 0;
     for (const Row& row : rows) {
         for (std::size_t k = row.first; k < row.first + row.count; ++k) {
             const std::size_t c = column++ % fieldCount;
-            if (!numeric[c])
-                continue;
             const std::string_view cell = TrimView(Unquoted(cells[k]));
-            if (cell.empty() || IsNumberToken(cell))
+            double value = std::nan("");
+            const NumberRead read = ReadNumber(cell, value);
+            table.text.push_back(cell);
+            table.line.push_back(row.line);
+            table.number.push_back(read == NumberRead::Number ? value : std::nan(""));
+            if (!numeric[c] || read == NumberRead::Number)
                 continue;
             const std::string where = "line " + std::to_string(row.line) + ", ";
+            if (cell.empty())
+                return where + "empty cell in field " + names[c];
+            if (read == NumberRead::OutOfRange)
+                return where + "\"" + std::string(cell) + "\" in field " + names[c] + " is beyond the range of a number";
             if (IsDecimalComma(std::string(cell)))
                 return where + "decimal comma in \"" + std::string(cell) + "\" (field " + names[c] + ")";
             return where + "\"" + std::string(cell) + "\" in field " + names[c] + " is not a number";
         }
     }
     return std::string();
+}
+
+// --- Before and after the parser ---------------------------------------------------------------
+
+// A line without the quotes a spreadsheet wraps it in.
+std::string_view LineText(std::string_view line)
+{
+    line = TrimView(line);
+    return IsWrappedLine(line) ? line.substr(1, line.size() - 2) : line;
+}
+
+// The word that starts a line.
+std::string_view LineWord(std::string_view line) { return FirstWord(LineText(line)); }
+
+// Every data block needs a data format before it, and a data format its end. Empty when
+// the text has both; else the reason, with the line.
+std::string CheckTableStructure(const std::string& text)
+{
+    const std::vector<std::string_view> lines = FileOperations::SplitLineViews(text);
+    bool haveFormat = false;
+    bool inFormat = false;
+    bool inData = false;
+    std::size_t formatLine = 0;
+    std::size_t formatFields = 0;
+    std::vector<std::string_view> tokens;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view word = LineWord(lines[n]);
+        if (inData) {
+            if (EqualsIgnoreCase(word, "END_DATA")) {
+                inData = false;
+                haveFormat = false;
+            }
+            continue;
+        }
+        if (EqualsIgnoreCase(word, "BEGIN_DATA_FORMAT")) {
+            inFormat = true;
+            formatLine = n + 1;
+            formatFields = 0;
+        }
+        if (inFormat) {
+            if (EqualsIgnoreCase(word, "BEGIN_DATA"))
+                break;
+            tokens.clear();
+            TokenViews(LineText(lines[n]), tokens);
+            for (const std::string_view t : tokens) {
+                if (EqualsIgnoreCase(t, "END_DATA_FORMAT")) {
+                    if (formatFields == 0)
+                        return "line " + std::to_string(formatLine) + ", the data format names no fields";
+                    inFormat = false;
+                    haveFormat = true;
+                    break;
+                }
+                if (!EqualsIgnoreCase(t, "BEGIN_DATA_FORMAT"))
+                    ++formatFields;
+            }
+            continue;
+        }
+        if (EqualsIgnoreCase(word, "BEGIN_DATA")) {
+            if (!haveFormat)
+                return "line " + std::to_string(n + 1) +
+                       ", BEGIN_DATA without a data format (BEGIN_DATA_FORMAT ... END_DATA_FORMAT) before it";
+            inData = true;
+        }
+    }
+    if (inFormat)
+        return "line " + std::to_string(formatLine) + ", BEGIN_DATA_FORMAT without END_DATA_FORMAT";
+    return std::string();
+}
+
+// The parser takes a byte 0xFF outside quoted texts and comments for the end of a text in
+// memory, and drops the rest unread; read from the file it refuses it. Refused here, so
+// both read the same. Empty when the text has none; else the reason, with the line.
+std::string CheckEndOfTextBytes(const std::string& text)
+{
+    if (text.find('\xFF') == std::string::npos)
+        return std::string();
+    std::size_t line = 1;
+    char quote = 0;
+    bool comment = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            // CR LF, LF and CR each end a line.
+            line += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 0 : 1;
+            quote = 0;
+            comment = false;
+        } else if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (!comment && (c == '"' || c == '\'')) {
+            quote = c;
+        } else if (c == '#') {
+            comment = true;
+        } else if (!comment && c == '\xFF') {
+            return "line " + std::to_string(line) + ", unexpected character (byte 0xFF)";
+        }
+    }
+    return std::string();
+}
+
+// Header values the parser or the reader takes as whole numbers: the size of the table and
+// the row length of the layout.
+struct WholeNumberKey
+{
+    const char* key;
+    bool negativeAllowed;
+};
+const WholeNumberKey kWholeNumberKeys[] = {{"NUMBER_OF_FIELDS", false}, {"NUMBER_OF_SETS", false}, {"LGOROWLENGTH", true}};
+
+// Writes every form of a whole number in those header lines ("2e1", "20.0") as plain
+// digits, which is all the parser reads right. `reason` names the line of a value that is
+// no whole number; the text is then returned as it is.
+std::string WholeHeaderNumbers(const std::string& text, bool& changed, std::string& reason)
+{
+    changed = false;
+    std::vector<std::string> lines = FileOperations::SplitLines(text);
+    DataBlockTracker block;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::string& line = lines[n];
+        if (block.next(line) != DataBlockTracker::Header)
+            continue;
+        std::string comment;
+        const std::vector<std::string> tokens = Tokens(line, &comment);
+        if (tokens.size() < 2)
+            continue;
+        const WholeNumberKey* key = nullptr;
+        for (const WholeNumberKey& k : kWholeNumberKeys) {
+            if (EqualsIgnoreCase(tokens[0], k.key))
+                key = &k;
+        }
+        if (!key)
+            continue;
+        const std::string value = Trim(Unquoted(tokens[1]));
+        double v = 0.0;
+        const double lowest = key->negativeAllowed ? static_cast<double>(INT_MIN) : 0.0;
+        if (ReadNumber(value, v) != NumberRead::Number || std::floor(v) != v || v < lowest ||
+            v > static_cast<double>(INT_MAX)) {
+            reason = "line " + std::to_string(n + 1) + ", " + key->key + " \"" + value + "\" is not a whole number" +
+                     (key->negativeAllowed ? std::string() : " of 0 or more");
+            return text;
+        }
+        const std::string digits = std::to_string(static_cast<long>(v));
+        if (tokens[1] == digits)
+            continue;
+        std::string rebuilt = tokens[0] + " " + digits;
+        for (std::size_t t = 2; t < tokens.size(); ++t)
+            rebuilt += " " + tokens[t];
+        if (!comment.empty())
+            rebuilt += " " + comment;
+        line = std::move(rebuilt);
+        changed = true;
+    }
+    if (!changed)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+// The text the parser is given: whole header numbers in digits, misread cells quoted.
+// `changed` tells whether it differs from `text`; `reason` is set when it cannot be read.
+std::string PrepareForParser(const std::string& text, bool& changed, std::string& reason)
+{
+    bool numbers = false;
+    const std::string counted = WholeHeaderNumbers(text, numbers, reason);
+    if (!reason.empty())
+        return text;
+    bool cells = false;
+    std::string out = QuoteDigitLedCells(counted, cells);
+    changed = numbers || cells;
+    return out;
+}
+
+// The parser's messages in the suite's words. `message` is "<file>: Line <n>, <text>" (the
+// file empty for a text in memory); the line is kept, brought within the `lineCount` lines
+// of the file (the parser counts the end of the last line as a line of its own).
+std::string ParserRefusal(const std::string& message, const char* path, std::size_t lineCount)
+{
+    const std::string file = BaseName(path);
+    if (message.empty())
+        return file + ": not a CGATS file that can be read";
+    // The parser keeps a long path cut short: the file part ends at the first ": Line ".
+    std::string rest = message;
+    const std::string fullPath(path ? path : "");
+    const std::size_t lineAt = rest.find(": Line ");
+    if (!fullPath.empty() && StartsWith(rest, fullPath))
+        rest.erase(0, fullPath.size());
+    else if (lineAt != std::string::npos)
+        rest.erase(0, lineAt);
+    if (StartsWith(rest, ":"))
+        rest.erase(0, 1);
+    rest = Trim(rest);
+    long line = 0;
+    if (StartsWith(rest, "Line ")) {
+        std::size_t i = 5;
+        while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])) && line < 100000000)
+            line = line * 10 + (rest[i++] - '0');
+        if (i < rest.size() && rest[i] == ',')
+            ++i;
+        rest = Trim(rest.substr(i));
+    }
+    int a = 0;
+    int b = 0;
+    unsigned code = 0;
+    const auto starts = [&rest](const char* text) { return StartsWith(rest, text); };
+    const auto rows = [](int n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); };
+    const auto fields = [](int n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); };
+    std::string reason;
+    if (starts("AllocateDataFormat: Unknown NUMBER_OF_FIELDS"))
+        reason = "no NUMBER_OF_FIELDS of 1 or more before the data format";
+    else if (std::sscanf(rest.c_str(), "Count mismatch. NUMBER_OF_FIELDS was %d, found %d", &a, &b) == 2)
+        reason = "the data format names " + fields(b) + ", NUMBER_OF_FIELDS says " + std::to_string(a);
+    else if (std::sscanf(rest.c_str(), "Count mismatch. NUMBER_OF_SETS was %d, found %d", &a, &b) == 2)
+        reason = a == 0 ? "the data block holds " + rows(b) + " but there is no NUMBER_OF_SETS, or it is 0"
+                        : "the data block holds " + rows(b) + ", NUMBER_OF_SETS says " + std::to_string(a);
+    else if (std::sscanf(rest.c_str(), "Patch %d out of range, there are %d patches", &a, &b) == 2)
+        reason = b == 0 ? std::string("data rows but no NUMBER_OF_SETS, or it is 0")
+                        : "the data block holds more rows than NUMBER_OF_SETS says (" + std::to_string(b) + ")";
+    else if (starts("Sample type expected"))
+        reason = "the data format holds something other than field names, or END_DATA_FORMAT is missing";
+    else if (starts("Sample data expected"))
+        reason = "a data cell cannot be read";
+    else if (std::sscanf(rest.c_str(), "Sample %d out of range", &a) == 1 || starts("More than NUMBER_OF_FIELDS"))
+        reason = "a data row has more cells than the data format has fields";
+    else if (starts("AllocateDataSet: too much data"))
+        reason = "NUMBER_OF_SETS and NUMBER_OF_FIELDS declare a larger table than can be read";
+    else if (starts("Undefined DATA_FORMAT"))
+        reason = "data without a data format (BEGIN_DATA_FORMAT ... END_DATA_FORMAT) before it";
+    else if (starts("Keyword expected") || starts("expected keyword or identifier"))
+        reason = "a keyword is expected at the start of the line";
+    else if (starts("Property data expected"))
+        reason = "a keyword without a value";
+    else if (starts("Invalid value"))
+        reason = "a keyword value that cannot be read";
+    else if (starts("String expected") || starts("Filename expected"))
+        reason = "a quoted text is expected";
+    else if (starts("Expected separator"))
+        reason = "the line goes on where it should end";
+    else if (std::sscanf(rest.c_str(), "Unrecognized character: 0x%x", &code) == 1) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%02X", code & 0xFFu);
+        reason = std::string("unexpected character (byte ") + hex + ")";
+    } else if (starts("Invalid hexadecimal number") || starts("Invalid binary number"))
+        reason = "a hexadecimal or binary number too large to be read";
+    else if (starts("Too many recursion levels") || starts("File path too long") || starts("File "))
+        reason = "a file it includes cannot be read";
+    else if (starts("Table "))
+        reason = "its tables are out of order";
+    else if (rest.find("memory") != std::string::npos || rest.find("allocate") != std::string::npos ||
+             starts("Couldn't add more patches"))
+        reason = "too large to be read";
+    else
+        reason = "not a CGATS file that can be read";
+    if (line <= 0)
+        return file + ": " + reason;
+    if (lineCount > 0 && static_cast<std::size_t>(line) > lineCount)
+        line = static_cast<long>(lineCount);
+    return file + ": line " + std::to_string(line) + ", " + reason;
+}
+
+// The line of the data format that names `field`; 0 when none does.
+std::size_t FormatLineOf(const std::string& text, std::string_view field)
+{
+    const std::vector<std::string_view> lines = FileOperations::SplitLineViews(text);
+    bool inFormat = false;
+    std::vector<std::string_view> tokens;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        tokens.clear();
+        TokenViews(lines[n], tokens);
+        for (const std::string_view t : tokens) {
+            if (EqualsIgnoreCase(t, "BEGIN_DATA_FORMAT"))
+                inFormat = true;
+            else if (EqualsIgnoreCase(t, "END_DATA_FORMAT"))
+                return 0;
+            else if (inFormat && Unquoted(t) == field)
+                return n + 1;
+        }
+    }
+    return 0;
+}
+
+// ArgyllCMS chart and measurement files (identifier CTI1, CTI2 or CTI3) give every device
+// value in per cent, RGB too.
+bool IsPercentRgbFile(const std::string& text)
+{
+    std::string_view first(text);
+    first = first.substr(0, first.find_first_of("\r\n"));
+    if (StartsWith(first, "\xEF\xBB\xBF"))
+        first.remove_prefix(3);
+    first = TrimView(first);
+    return first == "CTI1" || first == "CTI2" || first == "CTI3";
 }
 
 // Wavelength of a spectral field ("SPECTRAL_NM400", "SPECTRAL_400", "SPECTRAL_NM_400"), or
@@ -844,7 +1272,8 @@ bool IsMeasurementField(const std::string& name)
     }();
     static const char* const prefixes[] = {"LAB_", "LCH_", "XYZ_", "XYY_", "LUV_", "RGB_", "CMYK_", "STDEV_",
                                            "STD_", "DE_", "DE*", "DELTA", "MEAN_", "D_", "SPECTRAL", "HUNLAB",
-                                           "CHI_", "NORM_", "SAMPLE", "DENSITY", "DOT_", "TV_"};
+                                           "CHI_", "NORM_", "SAMPLE", "DENSITY", "DOT_", "TV_",
+                                           "SPEC_"};
     for (const char* p : prefixes) {
         if (StartsWith(upper, p))
             return true;
@@ -1053,26 +1482,6 @@ bool ReferenceFileData::loadCgatsHeaderData(const char* path)
     return ok;
 }
 
-namespace
-{
-std::string BaseName(const char* path)
-{
-    const std::string p(path ? path : "");
-    const std::size_t slash = p.find_last_of("/\\");
-    return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-// The parser's text names the file it read; a text parsed from memory gets the file's name.
-std::string ParserReason(const std::string& message, const char* path)
-{
-    if (message.empty())
-        return BaseName(path) + ": not a CGATS file the parser can read";
-    if (StartsWith(message, path))
-        return BaseName(path) + message.substr(std::strlen(path));
-    return BaseName(path) + ": " + message;
-}
-}   // namespace
-
 bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
 {
     loadError.clear();
@@ -1098,6 +1507,13 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     if (LooksBinary(content))
         return fail("binary data, not a text file");
 
+    std::string structure = CheckEndOfTextBytes(content);
+    if (structure.empty())
+        structure = CheckTableStructure(content);
+    if (!structure.empty())
+        return fail(structure);
+    const std::size_t lineCount = FileOperations::SplitLineViews(content).size();
+
     ParserScope parser;
     parser.context = CreateLcmsContext(userData);
     if (!parser.context)
@@ -1105,24 +1521,35 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     std::string parserMessage;
     const ParserMessageScope keepMessage(parserMessage);
     cmsSetLogErrorHandlerTHR(parser.context, KeepParserMessage);
-    bool quoted = false;
-    std::string parsedText = QuoteDigitLedCells(content, quoted);
-    if (fromMemory || quoted)
+    bool prepared = false;
+    std::string unreadable;
+    std::string parsedText = PrepareForParser(content, prepared, unreadable);
+    if (!unreadable.empty())
+        return fail(unreadable);
+    if (fromMemory || prepared)
         parser.it8 = LoadFromText(parser.context, parsedText);
     else
         parser.it8 = cmsIT8LoadFromFile(parser.context, path);
     if (!parser.it8) {
         // The first parse's message names the line of the file itself.
         const std::string firstMessage = parserMessage;
+        parserMessage.clear();
         const std::string unwrapped = RepairPlainCgats(UnwrapQuotedLines(content));
-        parsedText = QuoteDigitLedCells(unwrapped, quoted);
+        parsedText = PrepareForParser(unwrapped, prepared, unreadable);
+        if (!unreadable.empty())
+            return fail(unreadable);
         parser.it8 = LoadFromText(parser.context, parsedText);
         if (!parser.it8) {
-            loadError = ParserReason(firstMessage.empty() ? parserMessage : firstMessage, path);
+            loadError = ParserRefusal(firstMessage.empty() ? parserMessage : firstMessage, path, lineCount);
             return false;
         }
         // The header lines of a quoted file are its unwrapped lines.
         HeaderPassFromText(*this, unwrapped, path);
+    }
+    // A message from a parse that went through means the parser left something out.
+    if (!parserMessage.empty()) {
+        loadError = ParserRefusal(parserMessage, path, lineCount);
+        return false;
     }
     cmsHANDLE it8 = parser.it8;
 
@@ -1140,6 +1567,14 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         AssignApplicationRule(m, names, *this);
     else
         AssignReportLibraryRule(m, names, headerLines);
+
+    // Display grey of a per-cent file (100 is white) is no ink: read as one, white would
+    // print as a solid.
+    const bool percentRgb = IsPercentRgbFile(content);
+    const auto displayGrey = std::find(names.begin(), names.end(), "GRAY_W");
+    if (percentRgb && displayGrey != names.end())
+        return fail("line " + std::to_string(FormatLineOf(content, *displayGrey)) +
+                    ", field GRAY_W is display grey (100 is white), not an ink");
 
     // Flags.
     extraChannelCount = static_cast<int32_t>(m.extra.size());
@@ -1176,8 +1611,9 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     // rather than read as rows of zeros. The first missing cell ends the check, so an
     // absurd NUMBER_OF_SETS costs nothing.
     if (rowCount > 0 && fieldCount == 0)
-        return fail("no data format");
-    if (static_cast<int>(names.size()) == fieldCount) {
+        return fail("data rows without a data format (BEGIN_DATA_FORMAT ... END_DATA_FORMAT)");
+    DataTable table;
+    {
         std::vector<bool> numeric(names.size(), false);
         auto mark = [&numeric](const int* slots, int n) {
             for (int k = 0; k < n; ++k)
@@ -1196,25 +1632,28 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         for (std::size_t c = 0; c < names.size(); ++c)
             if (StartsWith(names[c], "SPECTRAL_"))
                 numeric[c] = true;
-        const std::string reason = CheckDataCells(content, names, numeric, rowCount);
+        const std::string reason = ReadDataCells(content, names, numeric, rowCount, table);
         if (!reason.empty())
             return fail(reason);
     }
-    for (int r = 0; r < rowCount; ++r) {
-        for (int c = 0; c < fieldCount; ++c) {
-            if (!cmsIT8GetDataRowCol(it8, r, c))
-                return fail("the data table holds fewer than the " + std::to_string(rowCount) +
-                            " rows NUMBER_OF_SETS declares");
-        }
+    const std::size_t cellCount = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(fieldCount);
+    bool complete = table.number.size() >= cellCount;
+    for (int r = 0; r < rowCount && complete; ++r) {
+        for (int c = 0; c < fieldCount && complete; ++c)
+            complete = cmsIT8GetDataRowCol(it8, r, c) != nullptr;
     }
+    if (!complete)
+        return fail("the data table holds fewer than the " + std::to_string(rowCount) + " rows NUMBER_OF_SETS declares");
+    const auto cellAt = [fieldCount](int row, int col) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(fieldCount) + static_cast<std::size_t>(col);
+    };
 
     // Identities that are not numbers ("A1", "B12") would all read as 0: the sets are
     // numbered in file order instead, and the identity text becomes the name when the file
     // has no name field.
     bool textIds = false;
     for (int r = 0; m.id >= 0 && r < rowCount && !textIds; ++r) {
-        const char* cell = cmsIT8GetDataRowCol(it8, r, m.id);
-        const std::string id = cell && std::strcmp(cell, kEmptyCell) != 0 ? Trim(cell) : std::string();
+        const std::string_view id = table.text[cellAt(r, m.id)];
         textIds = !id.empty() && !IsNumberToken(id);
     }
     const bool idAsName = textIds && m.name < 0;
@@ -1232,21 +1671,26 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
 
     // Sets.
     const int spectralCount = ::SpectralCount(GetFlavour());
-    auto value = [it8](int row, int col) { return cmsIT8GetDataRowColDbl(it8, row, col); };
+    auto value = [&table, &cellAt](int row, int col) { return table.number[cellAt(row, col)]; };
+    // A text cell as the file holds it; the parser rewrites numbers ("1.10" would become
+    // "1.1") and takes other cells right.
+    auto text = [&table, &cellAt, it8](int row, int col) -> std::string {
+        const std::string_view cell = table.text[cellAt(row, col)];
+        if (IsNumberToken(cell))
+            return std::string(cell);
+        const char* parsed = cmsIT8GetDataRowCol(it8, row, col);
+        return parsed && std::strcmp(parsed, kEmptyCell) != 0 ? parsed : "";
+    };
     for (int r = 0; r < rowCount; ++r) {
         auto set = std::make_unique<ReferenceFileSet>(this, r, false);
         if (textIds)
             set->SetOldID(r + 1);
         else if (m.id >= 0)
             set->SetOldID(ToInt(value(r, m.id)));
-        if (idAsName) {
-            const char* id = cmsIT8GetDataRowCol(it8, r, m.id);
-            set->SetOldName(id && std::strcmp(id, kEmptyCell) != 0 ? id : "");
-        }
-        if (m.name >= 0) {
-            const char* name = cmsIT8GetDataRowCol(it8, r, m.name);
-            set->SetOldName(name && std::strcmp(name, kEmptyCell) != 0 ? name : "");
-        }
+        if (idAsName)
+            set->SetOldName(text(r, m.id).c_str());
+        if (m.name >= 0)
+            set->SetOldName(text(r, m.name).c_str());
         if (hasLocation) {
             const int xy[2] = {ToInt(value(r, m.locX)), ToInt(value(r, m.locY))};
             set->SetLocation(xy);
@@ -1254,7 +1698,16 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         if (m.page >= 0)
             set->SetPage(ToInt(value(r, m.page)));
         if (isRGB) {
-            const double v[3] = {value(r, m.rgb[0]), value(r, m.rgb[1]), value(r, m.rgb[2])};
+            double v[3] = {value(r, m.rgb[0]), value(r, m.rgb[1]), value(r, m.rgb[2])};
+            // RGB of a per-cent file on the suite's 0-255 scale (100 gives 255 exactly).
+            for (int k = 0; percentRgb && k < 3; ++k) {
+                v[k] = v[k] * 255.0 / 100.0;
+                if (!std::isfinite(v[k])) {
+                    sets.clear();
+                    return fail("line " + std::to_string(table.line[cellAt(r, m.rgb[k])]) + ", field " +
+                                names[static_cast<std::size_t>(m.rgb[k])] + " is beyond the range of a number");
+                }
+            }
             set->SetRGB(v);
         }
         if (isCMYK) {

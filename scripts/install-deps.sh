@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth imagemagick ghostscript unzip chromium
   libpodofo-dev poppler-utils qpdf
+  argyll
 )
 
 missing=()

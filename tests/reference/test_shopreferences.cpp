@@ -276,8 +276,8 @@ TEST(ShopReferences, FailuresSayWhy)
         bool loads;
         std::string reason;
     } cases[] = {
-        // The parser's own text, file and line.
-        {tooMany, false, "too_many.txt: Line 11, Count mismatch. NUMBER_OF_SETS was 1, found 2"},
+        // The parser's fault in the suite's words, with the file and its line.
+        {tooMany, false, "too_many.txt: line 10, the data block holds 2 rows, NUMBER_OF_SETS says 1"},
         {badXml, false, "bad.cxf: line 3, XML_ERROR_MISMATCHED_ELEMENT"},
         {Shop("empty.cxf"), true, "empty.cxf: no colour objects (Object elements of type Target in ObjectCollection)"},
         {Shop("no_device_values.cxf"), true, "no_device_values.cxf: objects have no device values (DeviceColorValues)"},
