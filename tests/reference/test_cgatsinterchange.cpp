@@ -46,17 +46,7 @@ std::unique_ptr<ReferenceFileData> Load(const std::string& path, ReferenceFlavou
     return d;
 }
 
-// A plain CGATS file: the header lines given, then the data format and the rows.
-std::string Cgats(const std::string& header, const std::vector<std::string>& fields, const std::vector<std::string>& rows)
-{
-    std::string s = "CGATS.17\n" + header + "NUMBER_OF_FIELDS " + std::to_string(fields.size()) + "\nBEGIN_DATA_FORMAT\n";
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        s += (i ? " " : "") + fields[i];
-    s += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + std::to_string(rows.size()) + "\nBEGIN_DATA\n";
-    for (const std::string& r : rows)
-        s += r + "\n";
-    return s + "END_DATA\n";
-}
+using referencetest::Cgats;
 
 // The first table of a CGATS text, read here without the reader: field names and the cells
 // of each row, quotes removed.

@@ -42,18 +42,7 @@ std::unique_ptr<ReferenceFileData> Load(const std::string& path, ReferenceFlavou
     return d;
 }
 
-// A minimal CGATS file with the given fields and rows; extra header lines go first.
-std::string Cgats(const std::string& header, const std::vector<std::string>& fields, const std::vector<std::string>& rows)
-{
-    std::string s = "CGATS.17\n" + header;
-    s += "NUMBER_OF_FIELDS " + std::to_string(fields.size()) + "\nBEGIN_DATA_FORMAT\n";
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        s += (i ? " " : "") + fields[i];
-    s += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + std::to_string(rows.size()) + "\nBEGIN_DATA\n";
-    for (const std::string& r : rows)
-        s += r + "\n";
-    return s + "END_DATA\n";
-}
+using referencetest::Cgats;
 
 const ReferenceFlavour kBothFlavours[] = {ReferenceFlavour::Application, ReferenceFlavour::ReportLibrary};
 
