@@ -167,6 +167,21 @@ bool LooksBinary(const std::string& text)
     return false;
 }
 
+// The lines, each ended by a line feed.
+std::string JoinedLines(const std::vector<std::string>& lines)
+{
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 1;
+    std::string out;
+    out.reserve(size);
+    for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
 // The file name of `path` without its folder.
 std::string BaseName(const char* path)
 {
@@ -673,13 +688,7 @@ std::string QuoteDigitLedCells(const std::string& text, bool& changed)
     }
     if (!changed)
         return text;
-    std::string out;
-    out.reserve(text.size() + 64);
-    for (const std::string& line : lines) {
-        out += line;
-        out += '\n';
-    }
-    return out;
+    return JoinedLines(lines);
 }
 
 // Field names of the first data format block of `text`, quotes removed.
@@ -773,12 +782,7 @@ std::string RepairPlainCgats(const std::string& text)
             }
         }
     }
-    std::string out;
-    for (const std::string& line : lines) {
-        out += line;
-        out += '\n';
-    }
-    return out;
+    return JoinedLines(lines);
 }
 
 // --- Checking the data table ------------------------------------------------------------------
@@ -1042,13 +1046,7 @@ std::string WholeHeaderNumbers(const std::string& text, bool& changed, std::stri
     }
     if (!changed)
         return text;
-    std::string out;
-    out.reserve(text.size());
-    for (const std::string& line : lines) {
-        out += line;
-        out += '\n';
-    }
-    return out;
+    return JoinedLines(lines);
 }
 
 // The text the parser is given: whole header numbers in digits, misread cells quoted.
@@ -1063,6 +1061,35 @@ std::string PrepareForParser(const std::string& text, bool& changed, std::string
     std::string out = QuoteDigitLedCells(counted, cells);
     changed = numbers || cells;
     return out;
+}
+
+// The parser's messages that carry numbers (lcms2 2.14), in the suite's words; the
+// fallback for any other message.
+std::string NumberedParserReason(const std::string& rest)
+{
+    int a = 0;
+    int b = 0;
+    unsigned code = 0;
+    const auto rows = [](int n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); };
+    const auto fields = [](int n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); };
+    if (std::sscanf(rest.c_str(), "Count mismatch. NUMBER_OF_FIELDS was %d, found %d", &a, &b) == 2)
+        return "the data format names " + fields(b) + ", NUMBER_OF_FIELDS says " + std::to_string(a);
+    if (std::sscanf(rest.c_str(), "Count mismatch. NUMBER_OF_SETS was %d, found %d", &a, &b) == 2)
+        return a == 0 ? "the data block holds " + rows(b) + " but there is no NUMBER_OF_SETS, or it is 0"
+                      : "the data block holds " + rows(b) + ", NUMBER_OF_SETS says " + std::to_string(a);
+    if (std::sscanf(rest.c_str(), "Patch %d out of range, there are %d patches", &a, &b) == 2)
+        return b == 0 ? std::string("data rows but no NUMBER_OF_SETS, or it is 0")
+                      : "the data block holds more rows than NUMBER_OF_SETS says (" + std::to_string(b) + ")";
+    if (std::sscanf(rest.c_str(), "Sample %d out of range", &a) == 1)
+        return "a data row has more cells than the data format has fields";
+    if (std::sscanf(rest.c_str(), "Unrecognized character: 0x%x", &code) == 1) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%02X", code & 0xFFu);
+        return std::string("unexpected character (byte ") + hex + ")";
+    }
+    if (rest.find("memory") != std::string::npos || rest.find("allocate") != std::string::npos)
+        return "too large to be read";
+    return "not a CGATS file that can be read";
 }
 
 // The parser's messages in the suite's words. `message` is "<file>: Line <n>, <text>" (the
@@ -1093,58 +1120,39 @@ std::string ParserRefusal(const std::string& message, const char* path, std::siz
             ++i;
         rest = Trim(rest.substr(i));
     }
-    int a = 0;
-    int b = 0;
-    unsigned code = 0;
-    const auto starts = [&rest](const char* text) { return StartsWith(rest, text); };
-    const auto rows = [](int n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); };
-    const auto fields = [](int n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); };
+    // The parser's messages that carry no numbers, by how they start (lcms2 2.14).
+    static const struct
+    {
+        const char* start;
+        const char* reason;
+    } kFixed[] = {
+        {"AllocateDataFormat: Unknown NUMBER_OF_FIELDS", "no NUMBER_OF_FIELDS of 1 or more before the data format"},
+        {"Sample type expected", "the data format holds something other than field names, or END_DATA_FORMAT is missing"},
+        {"Sample data expected", "a data cell cannot be read"},
+        {"More than NUMBER_OF_FIELDS", "a data row has more cells than the data format has fields"},
+        {"AllocateDataSet: too much data", "NUMBER_OF_SETS and NUMBER_OF_FIELDS declare a larger table than can be read"},
+        {"Undefined DATA_FORMAT", "data without a data format (BEGIN_DATA_FORMAT ... END_DATA_FORMAT) before it"},
+        {"Keyword expected", "a keyword is expected at the start of the line"},
+        {"expected keyword or identifier", "a keyword is expected at the start of the line"},
+        {"Property data expected", "a keyword without a value"},
+        {"Invalid value", "a keyword value that cannot be read"},
+        {"String expected", "a quoted text is expected"},
+        {"Filename expected", "a quoted text is expected"},
+        {"Expected separator", "the line goes on where it should end"},
+        {"Invalid hexadecimal number", "a hexadecimal or binary number too large to be read"},
+        {"Invalid binary number", "a hexadecimal or binary number too large to be read"},
+        {"Too many recursion levels", "a file it includes cannot be read"},
+        {"File path too long", "a file it includes cannot be read"},
+        {"File ", "a file it includes cannot be read"},
+        {"Table ", "its tables are out of order"},
+        {"Couldn't add more patches", "too large to be read"},
+    };
     std::string reason;
-    if (starts("AllocateDataFormat: Unknown NUMBER_OF_FIELDS"))
-        reason = "no NUMBER_OF_FIELDS of 1 or more before the data format";
-    else if (std::sscanf(rest.c_str(), "Count mismatch. NUMBER_OF_FIELDS was %d, found %d", &a, &b) == 2)
-        reason = "the data format names " + fields(b) + ", NUMBER_OF_FIELDS says " + std::to_string(a);
-    else if (std::sscanf(rest.c_str(), "Count mismatch. NUMBER_OF_SETS was %d, found %d", &a, &b) == 2)
-        reason = a == 0 ? "the data block holds " + rows(b) + " but there is no NUMBER_OF_SETS, or it is 0"
-                        : "the data block holds " + rows(b) + ", NUMBER_OF_SETS says " + std::to_string(a);
-    else if (std::sscanf(rest.c_str(), "Patch %d out of range, there are %d patches", &a, &b) == 2)
-        reason = b == 0 ? std::string("data rows but no NUMBER_OF_SETS, or it is 0")
-                        : "the data block holds more rows than NUMBER_OF_SETS says (" + std::to_string(b) + ")";
-    else if (starts("Sample type expected"))
-        reason = "the data format holds something other than field names, or END_DATA_FORMAT is missing";
-    else if (starts("Sample data expected"))
-        reason = "a data cell cannot be read";
-    else if (std::sscanf(rest.c_str(), "Sample %d out of range", &a) == 1 || starts("More than NUMBER_OF_FIELDS"))
-        reason = "a data row has more cells than the data format has fields";
-    else if (starts("AllocateDataSet: too much data"))
-        reason = "NUMBER_OF_SETS and NUMBER_OF_FIELDS declare a larger table than can be read";
-    else if (starts("Undefined DATA_FORMAT"))
-        reason = "data without a data format (BEGIN_DATA_FORMAT ... END_DATA_FORMAT) before it";
-    else if (starts("Keyword expected") || starts("expected keyword or identifier"))
-        reason = "a keyword is expected at the start of the line";
-    else if (starts("Property data expected"))
-        reason = "a keyword without a value";
-    else if (starts("Invalid value"))
-        reason = "a keyword value that cannot be read";
-    else if (starts("String expected") || starts("Filename expected"))
-        reason = "a quoted text is expected";
-    else if (starts("Expected separator"))
-        reason = "the line goes on where it should end";
-    else if (std::sscanf(rest.c_str(), "Unrecognized character: 0x%x", &code) == 1) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%02X", code & 0xFFu);
-        reason = std::string("unexpected character (byte ") + hex + ")";
-    } else if (starts("Invalid hexadecimal number") || starts("Invalid binary number"))
-        reason = "a hexadecimal or binary number too large to be read";
-    else if (starts("Too many recursion levels") || starts("File path too long") || starts("File "))
-        reason = "a file it includes cannot be read";
-    else if (starts("Table "))
-        reason = "its tables are out of order";
-    else if (rest.find("memory") != std::string::npos || rest.find("allocate") != std::string::npos ||
-             starts("Couldn't add more patches"))
-        reason = "too large to be read";
-    else
-        reason = "not a CGATS file that can be read";
+    for (const auto& fixed : kFixed)
+        if (reason.empty() && StartsWith(rest, fixed.start))
+            reason = fixed.reason;
+    if (reason.empty())
+        reason = NumberedParserReason(rest);
     if (line <= 0)
         return file + ": " + reason;
     if (lineCount > 0 && static_cast<std::size_t>(line) > lineCount)
