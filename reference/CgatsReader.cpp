@@ -927,6 +927,9 @@ std::string CheckTableStructure(const std::string& text)
             }
             continue;
         }
+        // The parser would open the file named, whatever it is (a device, a pipe).
+        if (EqualsIgnoreCase(word, ".INCLUDE"))
+            return "line " + std::to_string(n + 1) + ", .INCLUDE of another file: a reference is read alone";
         if (EqualsIgnoreCase(word, "BEGIN_DATA_FORMAT")) {
             inFormat = true;
             formatLine = n + 1;
@@ -1141,9 +1144,6 @@ std::string ParserRefusal(const std::string& message, const char* path, std::siz
         {"Expected separator", "the line goes on where it should end"},
         {"Invalid hexadecimal number", "a hexadecimal or binary number too large to be read"},
         {"Invalid binary number", "a hexadecimal or binary number too large to be read"},
-        {"Too many recursion levels", "a file it includes cannot be read"},
-        {"File path too long", "a file it includes cannot be read"},
-        {"File ", "a file it includes cannot be read"},
         {"Table ", "its tables are out of order"},
         {"Couldn't add more patches", "too large to be read"},
     };
