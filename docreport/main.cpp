@@ -117,7 +117,8 @@ bool WriteHtmlPage(const char* job, const std::string& base, const char* docFold
     HtmlReport::Supplement supplement;
     if (!HtmlReport::LoadSupplement(job, docFolder, supplement, error))
         std::fprintf(stderr, "docreport: %s\n", error.c_str());
-    if (!FileOperations::WriteFileReplacing((base + ".html").c_str(), HtmlReport::Render(report, supplement), &error)) {
+    if (!FileOperations::WriteFileReplacing((base + ".html").c_str(), HtmlReport::Render(report, supplement), &error,
+                                            FileOperations::LinkAtPath::Replace)) {
         std::fprintf(stderr, "docreport: the HTML page cannot be written: %s\n", error.c_str());
         return false;
     }

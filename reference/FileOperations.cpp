@@ -167,7 +167,7 @@ bool CommitTemp(const std::string& tempPath, const std::string& target)
     return ok;
 }
 
-bool WriteFileReplacing(const char* path, std::string_view data, std::string* error)
+bool WriteFileReplacing(const char* path, std::string_view data, std::string* error, LinkAtPath link)
 {
     auto fail = [&](const char* what, int code) {
         if (error)
@@ -176,7 +176,7 @@ bool WriteFileReplacing(const char* path, std::string_view data, std::string* er
     };
     if (!path || !*path)
         return fail("no file name given", EINVAL);
-    const std::string target = ReplacementTarget(path);
+    const std::string target = link == LinkAtPath::Follow ? ReplacementTarget(path) : std::string(path);
     std::string temp;
     const int fd = CreateSiblingTemp(target, temp);
     if (fd < 0)

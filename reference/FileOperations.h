@@ -49,7 +49,17 @@ int CreateSiblingTemp(const std::string& target, std::string& tempPath);
 // is removed and `target` is left as it was.
 bool CommitTemp(const std::string& tempPath, const std::string& target);
 
+// What a replacement does with a symbolic link at its path: a file the user keeps (a
+// reference rewritten in place) follows the link to the file it names; an output of ours
+// (a report) replaces the link itself and never writes through it.
+enum class LinkAtPath
+{
+    Follow,
+    Replace
+};
+
 // Writes `data` to `path` through a sibling temporary file and one rename(). On failure
 // `error`, when given, says which step failed and why ("cannot write <path>: <reason>").
-bool WriteFileReplacing(const char* path, std::string_view data, std::string* error = nullptr);
+bool WriteFileReplacing(const char* path, std::string_view data, std::string* error = nullptr,
+                        LinkAtPath link = LinkAtPath::Follow);
 }

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -312,7 +314,7 @@ void FillFiller(ReferenceFileData& d, ReferenceFileSet& filler, int position, in
 }
 }   // namespace
 
-bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex)
+bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex, std::string* reason)
 {
     if (!path || !*path)
         return false;
@@ -402,15 +404,24 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
         }
     }
 
+    auto systemFailure = [reason](int code) {
+        if (reason)
+            *reason = std::strerror(code);
+        return false;
+    };
     const std::string target = FileOperations::ReplacementTarget(path);
     std::string temp;
     const int fd = FileOperations::CreateSiblingTemp(target, temp);
     if (fd < 0)
-        return false;
+        return systemFailure(errno);
     ::close(fd);
+    errno = 0;
     if (!cmsIT8SaveToFile(it8, temp.c_str())) {
+        const int code = errno != 0 ? errno : EIO;
         ::unlink(temp.c_str());
-        return false;
+        return systemFailure(code);
     }
-    return FileOperations::CommitTemp(temp, target);
+    if (!FileOperations::CommitTemp(temp, target))
+        return systemFailure(errno != 0 ? errno : EIO);
+    return true;
 }

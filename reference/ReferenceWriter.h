@@ -2,6 +2,8 @@
 // saved next to a target).
 #pragma once
 
+#include <string>
+
 class ReferenceFileData;
 
 // Writes `data` to `path` through the lcms2 IT8 writer; `userData` goes to the lcms2
@@ -13,4 +15,6 @@ class ReferenceFileData;
 // rename, so a failed write leaves an existing file at `path` untouched.
 // False when a property cannot be set, there is nothing to describe the rows with, fillers
 // have no SAMPLE_ID field to be told apart by, or the file cannot be saved.
-bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex);
+// `reason`, when given, receives why a write failed (the system's text where there is one).
+bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex,
+                        std::string* reason = nullptr);

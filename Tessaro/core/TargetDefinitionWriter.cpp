@@ -4,12 +4,13 @@
 // with 6 significant digits; f6 = fixed with 6 decimals; bool = "0" / "1".
 #include "TargetDefinitionWriter.h"
 
+#include "OutputFile.h"
+
 #include "TargetSettings.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 
@@ -114,22 +115,27 @@ QByteArray toXml(const TargetSettings &settings, int numberOfPatches)
     return build(settings, numberOfPatches).toString(1).toUtf8();
 }
 
-bool write(const TargetSettings &settings, const QString &path, int numberOfPatches)
+bool write(const TargetSettings &settings, const QString &path, int numberOfPatches, QString *reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        file.cancelWriting();
         return false;
-    {
-        QTextStream stream(&file);
-        stream.setEncoding(QStringConverter::Utf8);
-        stream << build(settings, numberOfPatches).toString(1);
-        stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            file.cancelWriting();
-            return false;
-        }
+    };
+    // Unbuffered: a failed write fails the commit instead of being lost in a buffer flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    const QByteArray text = build(settings, numberOfPatches).toString(1).toUtf8();
+    if (!WriteAllBytes(file, text.constData(), text.size()))
+        return fail(file.errorString());
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
     }
-    return file.commit();
+    return true;
 }
 
 } // namespace TargetDefinitionWriter

@@ -18,6 +18,7 @@ QByteArray toXml(const TargetSettings &settings, int numberOfPatches);
 
 // Writes through a save file, so a failed write never leaves half a file under `path`.
 // False when the file could not be opened, written or committed.
-bool write(const TargetSettings &settings, const QString &path, int numberOfPatches);
+// `reason`, when given, receives why the file could not be written.
+bool write(const TargetSettings &settings, const QString &path, int numberOfPatches, QString *reason = nullptr);
 
 } // namespace TargetDefinitionWriter

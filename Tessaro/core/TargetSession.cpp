@@ -5,6 +5,7 @@
 #include "LabToSpectralUtil.h"
 #include "PageLayout.h"
 #include "ReferenceFileData.h"
+#include "SaveTransaction.h"
 #include "TargetDefinitionReader.h"
 #include "TargetLimits.h"
 #include "Units.h"
@@ -47,6 +48,7 @@ TargetSession::~TargetSession() = default;
 
 void TargetSession::start()
 {
+    recoverInterruptedSaves();
     restoreUserSettings();
     applyMode();
     selectInstrument(m_instrument);
@@ -66,6 +68,15 @@ void TargetSession::restoreUserSettings()
     m_papers.fillCombo();
     InstrumentCatalogue::updateMinimumPatchSize(m_settings);
     m_easyMode = !m_settings.advancedMode;
+}
+
+void TargetSession::recoverInterruptedSaves() const
+{
+    for (int module : {SuiteEnvironment::eModuleChart, SuiteEnvironment::eModuleDOC}) {
+        const QString folder = m_environment.appDataFolder() + QLatin1Char('/') + SuiteEnvironment::moduleName(module);
+        if (QFileInfo(folder).isDir())
+            SaveTransaction::recover(folder, nullptr);
+    }
 }
 
 bool TargetSession::saveUserSettings() const

@@ -115,6 +115,10 @@ public:
     // recomputes the minimum patch size.
     void restoreUserSettings();
     bool saveUserSettings() const;
+    // Finishes the saves a stop left half done in the module folders (SaveTransaction), so
+    // every target there is whole before the program shows or remakes one. A save that
+    // cannot be finished stays for the next save, which names the reason.
+    void recoverInterruptedSaves() const;
     bool aperturesEnabled() const { return m_aperturesEnabled; }
 
     // Operation mode.

@@ -163,9 +163,9 @@ QString TargetSettings::pageReferenceName() const
     return name;
 }
 
-bool TargetSettings::writeTargetDefinition(const QString &path, int numberOfPatches) const
+bool TargetSettings::writeTargetDefinition(const QString &path, int numberOfPatches, QString *reason) const
 {
-    return TargetDefinitionWriter::write(*this, path, numberOfPatches);
+    return TargetDefinitionWriter::write(*this, path, numberOfPatches, reason);
 }
 
 void TargetSettings::writeToStream(QDataStream &out) const

@@ -50,7 +50,8 @@ public:
     // XML target definition beside a saved target; false when it could not be written.
     // The reference file the pages name: pageReferenceOverride, else referenceFile's name.
     QString pageReferenceName() const;
-    bool writeTargetDefinition(const QString &path, int numberOfPatches) const;
+    // `reason`, when given, receives why the file could not be written.
+    bool writeTargetDefinition(const QString &path, int numberOfPatches, QString *reason = nullptr) const;
 
     // Binary record of the user settings file "TessaroDefaultValues.txt".
     void writeToStream(QDataStream &out) const;

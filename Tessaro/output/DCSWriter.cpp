@@ -1,6 +1,8 @@
 // DCS 2.0 page files: DOS EPS header, main PostScript part, appended plates, TIFF preview.
 #include "DCSWriter.h"
 
+#include "OutputFile.h"
+
 #include "ColorUtilQt.h"
 #include "EmbeddedProfiles.h"
 #include "ReferenceFileData.h"
@@ -143,7 +145,7 @@ void DcsOutput::cancel()
 
 bool DcsOutput::writeBytes(QIODevice &device, const QByteArray &bytes)
 {
-    if (device.write(bytes) != bytes.size())
+    if (!WriteAllBytes(device, bytes.constData(), bytes.size()))
         return fail(QStringLiteral("Write failed: %1").arg(device.errorString()));
     return true;
 }
@@ -272,8 +274,9 @@ bool DcsOutput::open(const QString &path, const DcsPageFormat &format)
     if (plateBytes > 4.0e9)
         return fail(QStringLiteral("Cannot write %1: the plates exceed the 4 GB limit of an EPS file").arg(path));
 
+    // Unbuffered: a failed write shows at once and fails the commit (see TiffWriter).
     m_main = std::make_unique<QSaveFile>(path);
-    if (!m_main->open(QIODevice::WriteOnly))
+    if (!m_main->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("Cannot create %1: %2").arg(path, m_main->errorString()));
 
     QByteArray header;
@@ -372,7 +375,7 @@ bool DcsOutput::writeScanline(const uint8_t *line, int row)
         for (int x = 0; x < m_format.width; ++x, s += channels)
             m_plateRow[static_cast<std::size_t>(x)] = *s;
         QTemporaryFile &plate = *m_plates[static_cast<std::size_t>(i)];
-        if (plate.write(reinterpret_cast<const char *>(m_plateRow.data()), m_format.width) != m_format.width)
+        if (!WriteAllBytes(plate, reinterpret_cast<const char *>(m_plateRow.data()), m_format.width))
             return fail(QStringLiteral("Writing plate %1 failed at line y=%2: %3").arg(i).arg(row).arg(plate.errorString()));
     }
     ++m_rows;
@@ -400,7 +403,7 @@ bool DcsOutput::appendPlates()
             const qint64 n = plate.read(chunk.data(), std::min(left, kPlateCopyChunk));
             if (n <= 0)
                 return fail(QStringLiteral("Cannot read back plate %1: %2").arg(i).arg(plate.errorString()));
-            if (main.write(chunk.data(), n) != n)
+            if (!WriteAllBytes(main, chunk.data(), n))
                 return fail(QStringLiteral("Appending plate %1 failed: %2").arg(i).arg(main.errorString()));
             left -= n;
         }

@@ -3,6 +3,8 @@
 // PoDoFo's painter does not know) are appended to the content streams.
 #include "PdfPageWriter.h"
 
+#include "OutputFile.h"
+
 #include "BaseImgWriter.h"
 #include "EmbeddedProfiles.h"
 #include "PageFurnitureRecorder.h"
@@ -577,9 +579,9 @@ bool PdfPageWriter::write(const QString &basePath)
     }
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    if (!WriteAllBytes(file, bytes.constData(), bytes.size())) {
         const QString why = file.errorString();
         file.cancelWriting();
         return fail(QStringLiteral("Cannot write %1: %2").arg(path, why));

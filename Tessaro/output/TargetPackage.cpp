@@ -1,6 +1,8 @@
 // The target package archive, written through QuaZip into a save file.
 #include "TargetPackage.h"
 
+#include "OutputFile.h"
+
 #include "EntryDeflater.h"
 #include "TargetDate.h"
 
@@ -37,6 +39,15 @@ QList<PackageEntry> TargetPackage::entriesFor(const QString &targetName, const Q
     return entries;
 }
 
+namespace {
+// Why the zip library failed: the archive file's own reason (a full disk) when a write to it
+// failed, else the library's code.
+QString zipReason(int zipError, const WholeWriteDevice &archive)
+{
+    return archive.failure().isEmpty() ? QStringLiteral("zip error %1").arg(zipError) : archive.failure();
+}
+} // namespace
+
 bool TargetPackage::fail(const QString &text)
 {
     m_error = text;
@@ -59,18 +70,22 @@ bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> 
             needZip64 = true;
     }
 
+    // Unbuffered: a failed write fails the commit instead of being lost in a buffer flush.
     QSaveFile archive(archivePath);
-    if (!archive.open(QIODevice::WriteOnly))
+    if (!archive.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("Cannot create %1: %2").arg(archivePath, archive.errorString()));
 
-    QuaZip zip(&archive);
+    // Each write of the zip library reaches the file whole or fails with the file's reason.
+    WholeWriteDevice whole(archive);
+    QuaZip zip(&whole);
     // The save file is committed here, not by QuaZip, so a failure can still drop it.
     zip.setAutoClose(false);
     zip.setUtf8Enabled(true);
     zip.setZip64Enabled(needZip64);
     if (!zip.open(QuaZip::mdCreate)) {
+        const QString why = zipReason(zip.getZipError(), whole);
         archive.cancelWriting();
-        return fail(QStringLiteral("Cannot start the archive %1 (zip error %2).").arg(archivePath).arg(zip.getZipError()));
+        return fail(QStringLiteral("Cannot start the archive %1: %2").arg(archivePath, why));
     }
 
     std::vector<char> buffer(static_cast<std::size_t>(kCopyChunk));
@@ -96,8 +111,9 @@ bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> 
         QuaZipFile out(&zip);
         if (!out.open(QIODevice::WriteOnly, info, nullptr, stream ? stream->crc : 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
                       stream.has_value(), -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY)) {
+            const QString why = zipReason(out.getZipError(), whole);
             archive.cancelWriting();
-            return fail(QStringLiteral("Cannot add %1 to the archive (zip error %2).").arg(entry.name).arg(out.getZipError()));
+            return fail(QStringLiteral("Cannot add %1 to the archive: %2").arg(entry.name, why));
         }
         for (;;) {
             const qint64 n = source.read(buffer.data(), kCopyChunk);
@@ -110,21 +126,24 @@ bool TargetPackage::write(const QString &archivePath, const QList<PackageEntry> 
                 break;
             if (out.write(buffer.data(), n) != n) {
                 out.close();
+                const QString why = zipReason(out.getZipError(), whole);
                 archive.cancelWriting();
-                return fail(QStringLiteral("Cannot write %1 into the archive: %2").arg(entry.name, out.errorString()));
+                return fail(QStringLiteral("Cannot write %1 into the archive: %2").arg(entry.name, why));
             }
         }
         out.close();
         if (out.getZipError() != ZIP_OK) {
+            const QString why = zipReason(out.getZipError(), whole);
             archive.cancelWriting();
-            return fail(QStringLiteral("Cannot finish %1 in the archive (zip error %2).").arg(entry.name).arg(out.getZipError()));
+            return fail(QStringLiteral("Cannot finish %1 in the archive: %2").arg(entry.name, why));
         }
     }
 
     zip.close();
     if (zip.getZipError() != ZIP_OK) {
+        const QString why = zipReason(zip.getZipError(), whole);
         archive.cancelWriting();
-        return fail(QStringLiteral("Cannot finish the archive %1 (zip error %2).").arg(archivePath).arg(zip.getZipError()));
+        return fail(QStringLiteral("Cannot finish the archive %1: %2").arg(archivePath, why));
     }
     if (!archive.commit())
         return fail(QStringLiteral("Cannot write %1: %2").arg(archivePath, archive.errorString()));

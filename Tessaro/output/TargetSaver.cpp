@@ -12,6 +12,7 @@
 #include "EntryDeflater.h"
 #include "PdfPageWriter.h"
 #include "PreviewBitmap.h"
+#include "SaveTransaction.h"
 #include "TargetPackage.h"
 #include "TargetPage.h"
 #include "TiffWriter.h"
@@ -23,10 +24,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -186,8 +187,48 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
             return Cancelled;
     }
 
+    // Every file the save makes, under its final name.
+    const QString moduleFolder = QFileInfo(m_targetsFolder).path();
+    const QString extension = inputs.pdf ? QStringLiteral(".pdf") : inputs.dcs ? QStringLiteral(".eps") : QStringLiteral(".tiff");
+    const QString basePath = m_targetsFolder + QLatin1Char('/') + name;
+    if (inputs.pdf)
+        m_pagePaths.append(PdfPageWriter::filePath(basePath));
+    else
+        for (int k = 1; k <= settings().numberOfPages; ++k)
+            m_pagePaths.append(inputs.dcs ? DCSWriter::pageFilePath(basePath, k) : TiffWriter::pageFilePath(basePath, k));
+    const QString referencesFolder = environment().referencesFolder(module);
+    const QString previewsFolder = environment().previewsFolder(module);
+    if (referencesFolder.isEmpty())
+        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "References")));
+    if (previewsFolder.isEmpty())
+        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "Previews")));
+    if (!m_errors.isEmpty())
+        return finish();
+    m_referencePath = referencesFolder + QLatin1Char('/') + name + QStringLiteral(".ref");
+    m_previewPath = previewsFolder + QLatin1Char('/') + name + QStringLiteral(".bmp");
     m_definitionPath = m_targetsFolder + QLatin1Char('/') + name + QStringLiteral(".xml");
-    if (QFileInfo::exists(m_definitionPath)) {
+    m_archivePath = m_targetsFolder + QLatin1Char('/') + name + QStringLiteral(".zip");
+
+    // A save that stopped before leaves its files aside: it is finished first, so this one
+    // replaces a whole target.
+    QString recovery;
+    if (!SaveTransaction::recover(moduleFolder, &recovery)) {
+        m_errors.append(recovery);
+        return finish();
+    }
+
+    // Any file of the target already there is replaced only when the user agrees; a folder
+    // of the target's file names is never replaced.
+    bool exists = false;
+    for (const QString &path : m_pagePaths + QStringList{m_referencePath, m_previewPath, m_definitionPath, m_archivePath}) {
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            m_errors.append(tr("Cannot replace %1: it is a folder.").arg(native(path)));
+        exists = exists || info.exists() || info.isSymLink();
+    }
+    if (!m_errors.isEmpty())
+        return finish();
+    if (exists) {
         const QMessageBox::StandardButton answer = m_interaction.question(
             m_parent, QMessageBox::Question, saveTitle(),
             tr("The selected target name already exists. Do you want to overwrite?"),
@@ -202,26 +243,36 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     settings().resolution = resolution;
     settings().comment = inputs.comment;
 
-    // The pages are made in a staging folder beside the targets (same file system, so
-    // they move into place by renaming) and moved only when every page was made.
-    QTemporaryDir staging(m_targetsFolder + QStringLiteral("/.tessaro-save-XXXXXX"));
-    if (!staging.isValid()) {
-        m_errors.append(tr("Cannot create a staging folder in %1: %2").arg(native(m_targetsFolder), staging.errorString()));
+    // Every file is made aside; the target's files change only in the commit below.
+    SaveTransaction transaction(moduleFolder);
+    QString failure;
+    if (!transaction.begin(&failure)) {
+        m_errors.append(failure);
         return finish();
     }
-    const QString stagingBase = staging.path() + QLatin1Char('/') + name;
-    // Each page is deflated for the archive while the next one is made.
-    EntryDeflater deflater(staging.path());
-    m_deflater = &deflater;
+    m_transaction = &transaction;
+    const auto forgetTransaction = qScopeGuard([this] { m_transaction = nullptr; });
+    QStringList stagedPages;
+    for (const QString &page : std::as_const(m_pagePaths))
+        stagedPages.append(transaction.stagedPath(page));
+    const QString stagingBase = QFileInfo(stagedPages.value(0)).path() + QLatin1Char('/') + name;
+    // Each page is deflated for the archive while the next one is made. The deflater's thread
+    // writes into the staging folder: it is ended before the folder is committed or dropped.
+    std::optional<EntryDeflater> deflater(std::in_place, transaction.stagingFolder());
+    m_deflater = &*deflater;
+    auto endDeflater = [&] {
+        m_deflater = nullptr;
+        deflater.reset();
+    };
     const auto forgetDeflater = qScopeGuard([this] { m_deflater = nullptr; });
     const int pageSteps = inputs.pdf ? 1 : qMax(0, settings().numberOfPages);
     m_steps = pageSteps + 4; // pages, reference, preview, definition, archive
     m_progress = m_interaction.progress(m_parent, saveTitle(), m_steps);
 
-    const QString extension = inputs.pdf ? QStringLiteral(".pdf") : inputs.dcs ? QStringLiteral(".eps") : QStringLiteral(".tiff");
-    const bool complete = inputs.pdf ? writePdf(stagingBase) : writePages(stagingBase, inputs.dcs, inputs.sixteenBit);
-    if (!complete || m_progress->cancelled()) {
-        // Nothing under the target's names was touched; the staging folder goes with `staging`.
+    auto cancelled = [&]() {
+        // Nothing under the target's names was touched; the staged files go.
+        endDeflater();
+        transaction.abort();
         m_progress.reset();
         setBusy(false);
         m_errors.clear();
@@ -229,29 +280,39 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         settings().resolution = previousResolution;
         settings().comment = previousComment;
         return Cancelled;
-    }
-    movePagesIntoPlace(stagingBase);
+    };
+    const bool complete = inputs.pdf ? writePdf(stagingBase) : writePages(stagingBase, inputs.dcs, inputs.sixteenBit);
+    if (!complete || m_progress->cancelled())
+        return cancelled();
 
     m_progress->step(pageSteps, tr("Writing the reference file %1").arg(name + QStringLiteral(".ref")));
-    writeReference(module);
+    writeReference();
     m_progress->step(pageSteps + 1, tr("Writing the preview bitmap %1").arg(name + QStringLiteral(".bmp")));
-    writePreview(module);
+    writePreview();
     m_progress->step(pageSteps + 2, tr("Writing the target definition %1").arg(name + QStringLiteral(".xml")));
     writeDefinition();
     m_progress->step(pageSteps + 3, tr("Writing the archive %1").arg(name + QStringLiteral(".zip")));
-    writeArchive(extension);
-    if (m_errors.isEmpty())
-        removeStalePages();
+    writeArchive(extension, stagedPages);
+    if (m_progress->cancelled())
+        return cancelled();
+    endDeflater();
+    if (m_errors.isEmpty()) {
+        retireStalePages();
+        if (!transaction.commit(&failure))
+            m_errors.append(failure);
+    } else {
+        // An archive or file that failed would pass for a complete target: none is moved in.
+        transaction.abort();
+        m_errors.append(exists ? tr("Nothing of the target was replaced: the target saved before stays as it was.")
+                               : tr("Nothing of the target was saved."));
+    }
     m_progress.reset();
     return finish();
 }
 
 bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenBit)
 {
-    const QString basePath = m_targetsFolder + QLatin1Char('/') + settings().targetName;
-    const int pages = settings().numberOfPages;
-    for (int k = 1; k <= pages; ++k)
-        m_pagePaths.append(dcs ? DCSWriter::pageFilePath(basePath, k) : TiffWriter::pageFilePath(basePath, k));
+    const int pages = static_cast<int>(m_pagePaths.size());
 
     // The writers move the painter through the pages; it goes back to the page it showed.
     const int shownPage = m_page->pageNumber;
@@ -294,7 +355,6 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
 
 bool TargetSaver::writePdf(const QString &stagingBase)
 {
-    m_pagePaths.append(PdfPageWriter::filePath(m_targetsFolder + QLatin1Char('/') + settings().targetName));
     m_progress->step(0, tr("Writing %1 page(s) into %2")
                             .arg(settings().numberOfPages)
                             .arg(QFileInfo(m_pagePaths.front()).fileName()));
@@ -318,22 +378,10 @@ bool TargetSaver::writePdf(const QString &stagingBase)
 
 void TargetSaver::deflateStaged(const QString &stagingBase, const QString &target)
 {
-    if (m_deflater)
-        m_deflater->add(target, stagedPath(stagingBase, target));
-}
-
-void TargetSaver::movePagesIntoPlace(const QString &stagingBase)
-{
-    for (const QString &target : std::as_const(m_pagePaths)) {
+    // The archive knows each page by its staged path, the source it copies.
+    if (m_deflater) {
         const QString staged = stagedPath(stagingBase, target);
-        if (!QFileInfo::exists(staged))
-            continue; // not written; its error is already listed
-        if (QFileInfo::exists(target) && !QFile::remove(target)) {
-            m_errors.append(tr("Cannot replace the page file %1.").arg(native(target)));
-            continue;
-        }
-        if (!QFile::rename(staged, target))
-            m_errors.append(tr("Cannot move the page file into place: %1.").arg(native(target)));
+        m_deflater->add(staged, staged);
     }
 }
 
@@ -361,7 +409,7 @@ bool TargetSaver::isPageFileOf(const QString &fileName, const QString &targetNam
     return true;
 }
 
-void TargetSaver::removeStalePages()
+void TargetSaver::retireStalePages()
 {
     QStringList written;
     for (const QString &path : std::as_const(m_pagePaths))
@@ -369,24 +417,15 @@ void TargetSaver::removeStalePages()
     QDir folder(m_targetsFolder);
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &file : files) {
-        if (written.contains(file) || !isPageFileOf(file, settings().targetName))
-            continue;
-        if (!folder.remove(file))
-            m_errors.append(tr("Cannot remove the page file %1 of the target's earlier layout.")
-                                .arg(native(folder.filePath(file))));
+        if (!written.contains(file) && isPageFileOf(file, settings().targetName))
+            m_transaction->retire(folder.filePath(file));
     }
 }
 
-void TargetSaver::writeReference(int module)
+void TargetSaver::writeReference()
 {
     const QString name = settings().targetName;
-    settings().referenceFileName = name + QStringLiteral(".ref");
-    const QString folder = environment().referencesFolder(module);
-    if (folder.isEmpty()) {
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "References")));
-        return;
-    }
-    m_referencePath = folder + QLatin1Char('/') + settings().referenceFileName;
+    settings().referenceFileName = QFileInfo(m_referencePath).fileName();
 
     ReferenceFileData &ref = *m_reference;
     const auto &clock = environment().platform().now;
@@ -413,42 +452,43 @@ void TargetSaver::writeReference(int module)
                        settings().patchesY);
 
     // The file system's own encoding, so the file is found again under its name.
-    if (!WriteReferenceFile(ref, nullptr, QFile::encodeName(m_referencePath).constData(), false))
-        m_errors.append(tr("Cannot write the reference file %1.").arg(native(m_referencePath)));
+    const QString staged = m_transaction->stagedPath(m_referencePath);
+    std::string reason = "no place to make it";
+    if (staged.isEmpty() || !WriteReferenceFile(ref, nullptr, QFile::encodeName(staged).constData(), false, &reason))
+        m_errors.append(tr("Cannot write the reference file %1: %2").arg(native(m_referencePath), QString::fromStdString(reason)));
 }
 
-void TargetSaver::writePreview(int module)
+void TargetSaver::writePreview()
 {
-    const QString folder = environment().previewsFolder(module);
-    if (folder.isEmpty()) {
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "Previews")));
-        return;
-    }
-    m_previewPath = folder + QLatin1Char('/') + settings().targetName + QStringLiteral(".bmp");
     settings().previewFile = m_previewPath;
-    if (!savePreviewBitmap(*m_page, m_previewPath))
-        m_errors.append(tr("Cannot write the preview bitmap %1.").arg(native(m_previewPath)));
+    const QString staged = m_transaction->stagedPath(m_previewPath);
+    QString reason = tr("no place to make it");
+    if (staged.isEmpty() || !savePreviewBitmap(*m_page, staged, &reason))
+        m_errors.append(tr("Cannot write the preview bitmap %1: %2").arg(native(m_previewPath), reason));
 }
 
 void TargetSaver::writeDefinition()
 {
-    if (!settings().writeTargetDefinition(m_definitionPath, m_reference->GetSetCount()))
-        m_errors.append(tr("Cannot write the target definition %1.").arg(native(m_definitionPath)));
+    const QString staged = m_transaction->stagedPath(m_definitionPath);
+    QString reason = tr("no place to make it");
+    if (staged.isEmpty() || !settings().writeTargetDefinition(staged, m_reference->GetSetCount(), &reason))
+        m_errors.append(tr("Cannot write the target definition %1: %2").arg(native(m_definitionPath), reason));
 }
 
-void TargetSaver::writeArchive(const QString &extension)
+void TargetSaver::writeArchive(const QString &extension, const QStringList &stagedPages)
 {
-    m_archivePath = m_targetsFolder + QLatin1Char('/') + settings().targetName + QStringLiteral(".zip");
     if (!m_errors.isEmpty()) {
         // An archive with missing or stale members would pass for a complete target.
         m_errors.append(tr("The archive %1 was not written, because files of the target are missing.")
                             .arg(native(m_archivePath)));
         return;
     }
+    const QString staged = m_transaction->stagedPath(m_archivePath);
     TargetPackage package;
     const QList<PackageEntry> entries = TargetPackage::entriesFor(
-        settings().targetName, m_referencePath, m_definitionPath, m_pagePaths, extension, m_previewPath);
-    if (!package.write(m_archivePath, entries, m_deflater))
+        settings().targetName, m_transaction->stagedPath(m_referencePath), m_transaction->stagedPath(m_definitionPath),
+        stagedPages, extension, m_transaction->stagedPath(m_previewPath));
+    if (staged.isEmpty() || !package.write(staged, entries, m_deflater))
         m_errors.append(tr("Cannot write the archive: %1").arg(package.errorString()));
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 
 class EntryDeflater;
+class SaveTransaction;
 class QFile;
 class QIODevice;
 class QWidget;
@@ -65,11 +66,11 @@ public:
     // writing is over (before the final box): the window shows its wait cursor in between.
     std::function<void(bool busy)> busyChanged;
 
-    // Runs the flow. Files written before a failure are kept; the archive appears only
-    // when it and every file in it were written completely. The pages are written into a
-    // staging folder beside the targets and moved into place when all are done, so a
-    // cancelled save leaves the earlier target as it was. After a complete save, page files
-    // of the target that this save did not write (another page count or format) are removed.
+    // Runs the flow. Every file is made aside (SaveTransaction) and the target's files are
+    // replaced together only when all of them, the archive included, were written
+    // completely: a failed or cancelled save leaves the earlier target as it was. Page files
+    // of the target that this save does not write (another page count or format) are
+    // removed with the same commit.
     Result save(const TargetSaveInputs &inputs);
 
     // Validation errors of the target ("title: description"); save() asks before saving
@@ -99,12 +100,11 @@ private:
     bool writePages(const QString &stagingBase, bool dcs, bool sixteenBit);
     bool writePdf(const QString &stagingBase);
     void deflateStaged(const QString &stagingBase, const QString &target);
-    void movePagesIntoPlace(const QString &stagingBase);
-    void removeStalePages();
-    void writeReference(int module);
-    void writePreview(int module);
+    void retireStalePages();
+    void writeReference();
+    void writePreview();
     void writeDefinition();
-    void writeArchive(const QString &extension);
+    void writeArchive(const QString &extension, const QStringList &stagedPages);
     Result finish();
     TargetSaveResult result(Result status) const;
     TargetSettings &settings() const { return *m_settingsRecord; }
@@ -127,6 +127,7 @@ private:
     QStringList m_validationErrors;
     std::unique_ptr<ProgressReporter> m_progress;
     EntryDeflater *m_deflater = nullptr; // deflates each page for the archive as it is done
+    SaveTransaction *m_transaction = nullptr; // where the files of the running save are made
     int m_steps = 0;
     bool m_busy = false;
 };

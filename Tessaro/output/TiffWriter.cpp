@@ -1,6 +1,8 @@
 // TIFF page files through libtiff's client procedures over a QIODevice.
 #include "TiffWriter.h"
 
+#include "OutputFile.h"
+
 #include "EmbeddedProfiles.h"
 #include "ReferenceFileData.h"
 #include "TargetSettings.h"
@@ -89,11 +91,12 @@ tmsize_t writeProc(thandle_t handle, void *buffer, tmsize_t size)
     QIODevice *device = deviceOf(handle);
     if (!device->isWritable())
         return 0;
-    const qint64 n = device->write(static_cast<const char *>(buffer), size);
-    if (n != size)
+    if (!WriteAllBytes(*device, static_cast<const char *>(buffer), size)) {
         static_cast<TiffOutput *>(handle)->appendLibtiffMessage(
             QStringLiteral("device write failed: %1").arg(device->errorString()));
-    return n < 0 ? 0 : static_cast<tmsize_t>(n);
+        return 0;
+    }
+    return size;
 }
 
 toff_t seekProc(thandle_t handle, toff_t offset, int whence)
@@ -430,8 +433,10 @@ bool TiffWriter::writePage(const QString &basePath, int pageNumber)
     if (!isValid())
         return false;
     const QString path = pageFilePath(basePath, pageNumber);
+    // Unbuffered, so a write that fails (a full disk) fails here and in the commit, never
+    // later in a buffer flush that a seek or close would lose.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setPageError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -19,17 +19,26 @@ QImage previewThumbnail(QWidget &page)
     return turned.scaled(150, 150, Qt::KeepAspectRatio, Qt::FastTransformation).toImage();
 }
 
-bool savePreviewBitmap(QWidget &page, const QString &path)
+bool savePreviewBitmap(QWidget &page, const QString &path, QString *reason)
 {
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     const QImage thumbnail = previewThumbnail(page);
     if (thumbnail.isNull())
-        return false;
+        return fail(QStringLiteral("the page gives no picture"));
+    // Unbuffered: a failed write fails the commit instead of being lost in a buffer flush.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
     if (!thumbnail.save(&file, "BMP")) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the image writer failed");
         file.cancelWriting();
-        return false;
+        return fail(why);
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }

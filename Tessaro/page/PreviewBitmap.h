@@ -11,4 +11,5 @@ class QWidget;
 QImage previewThumbnail(QWidget &page);
 // Writes the thumbnail to `path` ("BMP"), replacing an existing file only when the new
 // one was written completely. False when it could not be written.
-bool savePreviewBitmap(QWidget &page, const QString &path);
+// `reason`, when given, receives why the file could not be written.
+bool savePreviewBitmap(QWidget &page, const QString &path, QString *reason = nullptr);

@@ -155,7 +155,9 @@ void Tessaro::setBorderEdits(double left, double top, double right, double botto
 
 void Tessaro::readSettings()
 {
-    // The session restores the record, the instrument, the papers and the minimum patch size.
+    // The session finishes a save a stop left half done, then restores the record, the
+    // instrument, the papers and the minimum patch size.
+    session.recoverInterruptedSaves();
     session.restoreUserSettings();
     showSettings();
 }

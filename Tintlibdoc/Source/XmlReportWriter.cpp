@@ -206,7 +206,8 @@ bool XmlReportWriter::ReadsAsUncomputed(const std::string& text)
 
 bool XmlReportWriter::Write(const ReportGenerator& generator, const std::string& path)
 {
-    const std::string target = FileOperations::ReplacementTarget(path.c_str());
+    // A link at the report's name is replaced, never written through.
+    const std::string& target = path;
     std::string scratch;
     const int fd = FileOperations::CreateSiblingTemp(target, scratch);
     if (fd < 0)

@@ -429,6 +429,30 @@ TEST(HtmlReportWrite, ReplacesTheFileWholeOrLeavesItAlone)
     EXPECT_EQ(listing, "page.html\n");
 }
 
+// The page is an output of ours: a link at its name is replaced; a file the user keeps
+// (LinkAtPath::Follow) is rewritten where the link points.
+TEST(HtmlReportWrite, LinkAtThePageNameIsReplacedNotFollowed)
+{
+    TempDir dir;
+    const std::string outside = dir.path() + "/outside.txt";
+    const std::string page = dir.path() + "/page.html";
+    WriteText(outside, "precious");
+    ASSERT_EQ(::symlink(outside.c_str(), page.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(FileOperations::WriteFileReplacing(page.c_str(), "page", &error, FileOperations::LinkAtPath::Replace))
+        << error;
+    struct stat info;
+    ASSERT_EQ(::lstat(page.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadText(page), "page");
+    EXPECT_EQ(ReadText(outside), "precious");
+
+    const std::string kept = dir.path() + "/kept.txt";
+    ASSERT_EQ(::symlink(outside.c_str(), kept.c_str()), 0);
+    ASSERT_TRUE(FileOperations::WriteFileReplacing(kept.c_str(), "edited", &error, FileOperations::LinkAtPath::Follow));
+    EXPECT_EQ(ReadText(outside), "edited");
+}
+
 // A few failing patches beside a tall passing bar: each failing segment is tall enough to
 // see, and a bin that mixes verdicts names its failing count.
 TEST(HtmlReportRender, HistogramShowsFewFailingPatchesBesideATallBar)

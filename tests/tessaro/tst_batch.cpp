@@ -7,9 +7,12 @@
 #include <quazip/quazip.h>
 #include <tiffio.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -29,7 +32,9 @@ struct RunResult
     QString err;
 };
 
-RunResult runTessaro(const QStringList &arguments, int timeoutMs = 240000, const QString &sourceDateEpoch = QString())
+// Runs Tessaro's batch mode; `environment` adds "NAME=value" entries to the program's.
+RunResult runTessaro(const QStringList &arguments, int timeoutMs = 240000, const QString &sourceDateEpoch = QString(),
+                     const QStringList &environment = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,6 +43,8 @@ RunResult runTessaro(const QStringList &arguments, int timeoutMs = 240000, const
     env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
     if (!sourceDateEpoch.isEmpty())
         env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), sourceDateEpoch);
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TESSARO_EXE), QStringList{QStringLiteral("--batch")} + arguments);
     RunResult result;
@@ -64,6 +71,36 @@ int savedExitCode(const RunResult &r)
     static const QRegularExpression count(QStringLiteral("\nValidation: (\\d+) error\\(s\\)"));
     const QRegularExpressionMatch match = count.match(r.out);
     return match.hasMatch() && match.captured(1) != QLatin1String("0") ? 3 : 0;
+}
+
+// Every file below `folder`, hidden ones (a staging folder left behind) included: path below
+// the folder -> MD5 of its bytes.
+QMap<QString, QByteArray> digests(const QString &folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QByteArray digest = "<unreadable>";
+        if (file.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex();
+        found.insert(QDir(folder).relativeFilePath(path), digest);
+    }
+    return found;
+}
+
+// Copies the folder `from` with everything below it to `to`.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target))
+            return false;
+    }
+    return true;
 }
 
 // The paths under "Files written:", each followed by its size.
@@ -171,6 +208,10 @@ private slots:
     void everyOrderReopensAsSaved_data();
     void everyOrderReopensAsSaved();
     void definitionRefusedWithTheReason();
+    void fullDiskLeavesTheEarlierTarget_data();
+    void fullDiskLeavesTheEarlierTarget();
+    void killedSaveLeavesAWholeTarget();
+    void linkAtAnOutputNameIsNeverWrittenThrough();
     void reproducibleWithSourceDateEpoch_data();
     void reproducibleWithSourceDateEpoch();
     void badInstrumentFails();
@@ -813,6 +854,162 @@ void TestBatch::everyOrderReopensAsSaved()
         QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(otherPath));
         QVERIFY2(a.readAll() == b.readAll(), qPrintable(QStringLiteral("differs: ") + path));
     }
+}
+
+void TestBatch::fullDiskLeavesTheEarlierTarget_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("TIFF") << QStringLiteral("tiff");
+    QTest::newRow("DCS") << QStringLiteral("dcs");
+    QTest::newRow("PDF") << QStringLiteral("pdf");
+}
+
+// The module folder behaves like a full disk (a preloaded library fails its writes with
+// ENOSPC after a number of bytes): a first save leaves no file under a target name, an
+// overwrite leaves the earlier target byte for byte, no staging folder stays behind, and the
+// message gives the system's reason.
+void TestBatch::fullDiskLeavesTheEarlierTarget()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString epoch = QStringLiteral("1700000000");
+    const QStringList common{QStringLiteral("--reference"), kSamples + QStringLiteral("CMYK_ControlStrip54.ref"),
+                             QStringLiteral("--format"),    format,
+                             QStringLiteral("--target-name"), QStringLiteral("Full")};
+    auto fullDisk = [](const QString &folder, qint64 bytes) {
+        return QStringList{QStringLiteral("LD_PRELOAD=") + QStringLiteral(FULL_DISK_PRELOAD),
+                           QStringLiteral("VANTREL_FULL_DIR=") + folder,
+                           QStringLiteral("VANTREL_FULL_AFTER=") + QString::number(bytes),
+                           QStringLiteral("ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0")};
+    };
+
+    // How much the new target writes, saved where the disk is not full.
+    const RunResult free = runTessaro(common + QStringList{QStringLiteral("--dpi"), QStringLiteral("40"),
+                                                           QStringLiteral("--out"), dir.filePath(QStringLiteral("free"))},
+                                      240000, epoch);
+    QVERIFY2(free.exitCode == 0, qPrintable(describe(free)));
+    qint64 size = 0;
+    for (const QString &path : writtenFiles(free.out))
+        size += QFileInfo(path).size();
+    QVERIFY(size > 1000);
+
+    const QString earlier = dir.filePath(QStringLiteral("earlier"));
+    const RunResult first = runTessaro(common + QStringList{QStringLiteral("--dpi"), QStringLiteral("20"),
+                                                            QStringLiteral("--out"), earlier},
+                                       240000, epoch);
+    QVERIFY2(first.exitCode == 0, qPrintable(describe(first)));
+    const QMap<QString, QByteArray> before = digests(earlier + QStringLiteral("/Chart"));
+    QVERIFY(before.contains(QStringLiteral("Targets/Full.zip")));
+
+    // The disk fills while the pages, the side files or the archive are written.
+    for (const qint64 bytes : {qint64(0), size / 3, size - 64}) {
+        const QString why = QStringLiteral("full after %1 of %2 bytes").arg(bytes).arg(size);
+        const RunResult overwrite =
+            runTessaro(common + QStringList{QStringLiteral("--dpi"), QStringLiteral("40"), QStringLiteral("--overwrite"),
+                                            QStringLiteral("--out"), earlier},
+                       240000, epoch, fullDisk(earlier + QStringLiteral("/Chart"), bytes));
+        QVERIFY2(overwrite.exitCode == 1, qPrintable(why + QLatin1Char('\n') + describe(overwrite)));
+        QVERIFY2((overwrite.out + overwrite.err).contains(QLatin1String("No space left on device")),
+                 qPrintable(why + QLatin1Char('\n') + describe(overwrite)));
+        QVERIFY2(digests(earlier + QStringLiteral("/Chart")) == before, qPrintable(why));
+
+        const QString fresh = dir.filePath(QStringLiteral("fresh%1").arg(bytes));
+        const RunResult firstSave =
+            runTessaro(common + QStringList{QStringLiteral("--dpi"), QStringLiteral("40"), QStringLiteral("--out"), fresh},
+                       240000, epoch, fullDisk(fresh + QStringLiteral("/Chart"), bytes));
+        QVERIFY2(firstSave.exitCode == 1, qPrintable(why + QLatin1Char('\n') + describe(firstSave)));
+        QVERIFY2(digests(fresh + QStringLiteral("/Chart")).isEmpty(),
+                 qPrintable(why + QStringLiteral(": files left: ") +
+                            QStringList(digests(fresh + QStringLiteral("/Chart")).keys()).join(QLatin1Char(' '))));
+    }
+}
+
+// An overwrite killed at each step of its commit (a test hook ends the process there):
+// the next start of the program leaves the whole earlier target (stopped before the journal)
+// or the whole new one, and no staging folder.
+void TestBatch::killedSaveLeavesAWholeTarget()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString epoch = QStringLiteral("1700000000");
+    const QStringList common{QStringLiteral("--reference"), kSamples + QStringLiteral("CMYK_ControlStrip54.ref"),
+                             QStringLiteral("--target-name"), QStringLiteral("Kill"), QStringLiteral("--overwrite")};
+    const QStringList newer{QStringLiteral("--dpi"), QStringLiteral("30")};
+    const RunResult made = runTessaro(common + newer + QStringList{QStringLiteral("--out"), dir.filePath(QStringLiteral("new"))},
+                                      240000, epoch);
+    QVERIFY2(made.exitCode == 0, qPrintable(describe(made)));
+    const QMap<QString, QByteArray> whole = digests(dir.filePath(QStringLiteral("new/Chart")));
+    const QString earlierFolder = dir.filePath(QStringLiteral("old"));
+    const RunResult old = runTessaro(common + QStringList{QStringLiteral("--dpi"), QStringLiteral("20"),
+                                                          QStringLiteral("--out"), earlierFolder},
+                                     240000, epoch);
+    QVERIFY2(old.exitCode == 0, qPrintable(describe(old)));
+    const QMap<QString, QByteArray> earlier = digests(earlierFolder + QStringLiteral("/Chart"));
+    QVERIFY(earlier != whole);
+
+    int step = 0;
+    for (;; ++step) {
+        const QString folder = dir.filePath(QStringLiteral("kill%1").arg(step));
+        QVERIFY(copyFolder(earlierFolder, folder));
+        const RunResult killed =
+            runTessaro(common + newer + QStringList{QStringLiteral("--out"), folder}, 240000, epoch,
+                       {QStringLiteral("VANTREL_TEST_SAVE_STOP_AFTER=%1").arg(step)});
+        if (killed.exitCode == 0) {
+            // The commit had fewer steps: this save went through.
+            QVERIFY2(digests(folder + QStringLiteral("/Chart")) == whole, qPrintable(QString::number(step)));
+            break;
+        }
+        QVERIFY2(killed.exitCode == 86, qPrintable(describe(killed)));
+        // The next start: a run that starts a session, loads nothing and saves nothing.
+        const QString unreadable = dir.filePath(QStringLiteral("unreadable.ref"));
+        QFile bad(unreadable);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("no reference\n");
+        bad.close();
+        const RunResult next = runTessaro({QStringLiteral("--reference"), unreadable, QStringLiteral("--out"), folder});
+        QCOMPARE(next.exitCode, 1);
+        QVERIFY2(digests(folder + QStringLiteral("/Chart")) == (step == 0 ? earlier : whole),
+                 qPrintable(QStringLiteral("stopped after step %1: ").arg(step) +
+                            QStringList(digests(folder + QStringLiteral("/Chart")).keys()).join(QLatin1Char(' '))));
+    }
+    // The journal, the earlier files aside, the new ones in, the journal's removal.
+    QVERIFY2(step > 10, qPrintable(QString::number(step)));
+}
+
+// A symbolic link at a name the save writes (here the reference) counts as a file of the
+// target: without --overwrite nothing is saved; with it the link is replaced by the new file
+// and the file it named is not touched.
+void TestBatch::linkAtAnOutputNameIsNeverWrittenThrough()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString outside = dir.filePath(QStringLiteral("precious.txt"));
+    QFile precious(outside);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("precious");
+    precious.close();
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out + QStringLiteral("/Chart/References")));
+    const QString link = out + QStringLiteral("/Chart/References/RGB_216.ref");
+    QVERIFY(QFile::link(outside, link));
+    const QStringList args{QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"), QStringLiteral("--dpi"),
+                           QStringLiteral("10"), QStringLiteral("--out"), out};
+
+    const RunResult refused = runTessaro(args);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2((refused.out + refused.err).contains(QLatin1String("already exists")), qPrintable(describe(refused)));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Chart/Targets/RGB_216.zip")));
+
+    const RunResult replaced = runTessaro(args + QStringList{QStringLiteral("--overwrite")});
+    QVERIFY2(replaced.exitCode == savedExitCode(replaced), qPrintable(describe(replaced)));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QFile written(link);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith("CGATS.17"));
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("precious"));
 }
 
 // A definition that cannot be taken is refused with the element, the file is not a reference.

@@ -21,6 +21,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -600,19 +601,22 @@ void TestSaveFlow::unwritableTargetsFolder()
 void TestSaveFlow::uncommittableArchiveKeepsLooseFiles()
 {
     prepare(QStringLiteral("cmyk.ref"), 2, 1);
-    // A folder in the archive's place: every loose file is written, the archive cannot be.
+    // A folder in the archive's place, with a file of the user's in it: it is never
+    // replaced, and nothing of the target is written.
     QVERIFY(QDir().mkpath(module(false) + "/Targets/Sample.zip"));
+    QFile mine(module(false) + "/Targets/Sample.zip/mine.txt");
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("kept");
+    mine.close();
     QCOMPARE(save(script, inputs(false, true)), TargetSaver::Failed);
-    QCOMPARE(busy, (QList<bool>{true, false}));
+    QVERIFY(busy.isEmpty()); // refused before any writing starts
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(script.messages[0].title, kSaveTitle);
-    QVERIFY(script.messages[0].text.contains(QStringLiteral("archive")));
+    QVERIFY2(script.messages[0].text.contains(QStringLiteral("Sample.zip: it is a folder")),
+             qPrintable(script.messages[0].text));
     QVERIFY(script.openedUrls.isEmpty());
-    // No half archive under any name; the loose files are kept.
-    const QStringList expected{"Previews/Sample.bmp", "References/Sample.ref", "Targets/Sample.xml", "Targets/Sample.zip/",
-                               "Targets/Sample_P1.eps", "Targets/Sample_P2.eps", "Targets/Sample_P3.eps"};
-    QCOMPARE(filesBelow(module(false)), expected);
+    QCOMPARE(filesBelow(module(false)), (QStringList{"Previews/", "References/", "Targets/Sample.zip/mine.txt"}));
 }
 
 void TestSaveFlow::laterFailureKeepsEarlierPackage()
@@ -629,18 +633,24 @@ void TestSaveFlow::laterFailureKeepsEarlierPackage()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
+    QMap<QString, QByteArray> before;
+    for (const QString &file : filesBelow(module(false)))
+        if (!file.endsWith(QLatin1Char('/')))
+            before.insert(file, contents(module(false) + "/" + file));
+
     script = ScriptedUserInteraction();
     script.messageAnswers.push_back(QMessageBox::Yes);
     QCOMPARE(save(script, inputs()), TargetSaver::Failed);
-    QCOMPARE(script.messages.size(), 2);
-    QCOMPARE(script.messages[1].icon, QMessageBox::Critical);
-    QVERIFY(script.messages[1].text.contains(QStringLiteral("References")));
-    QVERIFY(script.messages[1].text.contains(QStringLiteral("archive")));
-    // The earlier, complete archive stays; the files that could be written were.
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].icon, QMessageBox::Critical);
+    QVERIFY(script.messages[0].text.contains(QStringLiteral("References")));
+    // The earlier target stays whole, byte for byte; nothing of the new one was written.
     QVERIFY(contents(archive) == earlier);
-    QVERIFY(QFileInfo::exists(module(false) + "/Targets/Sample_P1.tiff"));
-    QVERIFY(QFileInfo::exists(module(false) + "/Previews/Sample.bmp"));
-    QCOMPARE(QDir(module(false) + "/Targets").entryList(QDir::Files | QDir::Hidden).size(), 3);
+    QMap<QString, QByteArray> after;
+    for (const QString &file : filesBelow(module(false)))
+        if (!file.endsWith(QLatin1Char('/')))
+            after.insert(file, contents(module(false) + "/" + file));
+    QVERIFY(after == before);
 }
 
 void TestSaveFlow::readOnlyTargetsFolder()
@@ -771,8 +781,8 @@ public:
 
 } // namespace
 
-// A session saved through the headless writer: the result names every file it could not
-// write, keeps the paths of the files it wrote, and no archive hides the gaps.
+// A session saved through the headless writer: the result names every folder it could not
+// make, and nothing of a target that cannot be saved whole is written.
 void TestSaveFlow::sessionSaveReportsEveryError()
 {
     TargetSession session(*environment);
@@ -794,16 +804,17 @@ void TestSaveFlow::sessionSaveReportsEveryError()
     const TargetSaveResult result = session.save(request, writer);
 
     QCOMPARE(result.status, TargetSaveResult::Failed);
-    QCOMPARE(result.errors.size(), 3);
+    QCOMPARE(result.errors.size(), 2);
     QVERIFY2(result.errors[0].contains(QLatin1String("Cannot create the folder")) &&
                  result.errors[0].contains(QLatin1String("References")),
              qPrintable(result.errors[0]));
-    QVERIFY2(result.errors[1].contains(QLatin1String("Previews")), qPrintable(result.errors[1]));
-    QVERIFY2(result.errors[2].contains(QLatin1String("archive")), qPrintable(result.errors[2]));
-    QCOMPARE(result.pagePaths.size(), session.settings().numberOfPages);
+    QVERIFY2(result.errors[1].contains(QLatin1String("Cannot create the folder")) &&
+                 result.errors[1].contains(QLatin1String("Previews")),
+             qPrintable(result.errors[1]));
+    // A target that cannot be saved whole is not saved at all: no page, no definition.
     for (const QString &path : result.pagePaths)
-        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
-    QVERIFY(QFileInfo::exists(result.definitionPath));
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(!QFileInfo::exists(result.definitionPath));
     QVERIFY(!QFileInfo::exists(result.archivePath));
     QVERIFY(out.data().isEmpty());
     QVERIFY2(err.data().startsWith("Save target: The target could not be saved completely."), err.data().constData());

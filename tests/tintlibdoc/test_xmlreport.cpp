@@ -206,6 +206,19 @@ TEST(XmlReportWriter, FailedWriteLeavesNothingAndIsOneMessage)
         EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 }
 
+// A link at the report's name (planted, or left by another tool) is replaced by the report;
+// the file it pointed to is never written.
+TEST(XmlReportWriter, LinkAtTheReportNameIsReplacedNotFollowed)
+{
+    ReportFixture f;
+    const std::string outside = f.dir.Write("outside.txt", "precious");
+    std::filesystem::create_symlink(outside, f.ReportPath());
+    ASSERT_TRUE(f.Generate());
+    EXPECT_FALSE(std::filesystem::is_symlink(f.ReportPath()));
+    EXPECT_NE(ReadText(f.ReportPath()).find("<docReport>"), std::string::npos);
+    EXPECT_EQ(ReadText(outside), "precious");
+}
+
 TEST(XmlReportWriter, ReplacesAnOlderReport)
 {
     ReportFixture f;
