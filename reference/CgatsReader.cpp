@@ -1453,11 +1453,16 @@ bool ReferenceFileData::loadReferenceFileData(void* userData, const char* path, 
 {
     arrangeByLayout = arrange;
     CopyFixedText(fileName, path);
+    loadError.clear();
     if (!path)
         return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
+    // A device or a pipe would never end or never open: only regular files are read.
+    std::string why;
+    FILE* f = FileOperations::OpenRegularFile(path, FileOperations::kMaxFileBytes, &why);
+    if (!f) {
+        loadError = BaseName(path) + ": " + why;
         return false;
+    }
     std::string first;
     const bool haveLine = FileOperations::readLine(f, first, 4096);
     std::fclose(f);
@@ -1482,7 +1487,7 @@ bool ReferenceFileData::convertOldCgatsFormat(const char* path)
 bool ReferenceFileData::loadCgatsHeaderData(const char* path)
 {
     headerLines.clear();
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = FileOperations::OpenRegularFile(path);
     if (!f)
         return false;
     const bool ok = HeaderPass(*this, f, FileSuffix(path));
@@ -1689,6 +1694,26 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         const char* parsed = cmsIT8GetDataRowCol(it8, row, col);
         return parsed && std::strcmp(parsed, kEmptyCell) != 0 ? parsed : "";
     };
+    // A device value far outside its range (CMYK 1e30) is no value a printer takes, and the
+    // device scaling would turn it into 0 or a wrapped number: refused with its line and
+    // field. A small overshoot (CMYK 150, -5) is kept, as the drawing clamps it.
+    constexpr double kLargestDeviceValue = 1000.0;
+    std::vector<int> deviceFields(m.rgb, m.rgb + 3);
+    deviceFields.insert(deviceFields.end(), m.cmyk, m.cmyk + 4);
+    deviceFields.insert(deviceFields.end(), m.extra.begin(), m.extra.end());
+    const bool deviceUsed[3] = {isRGB, isCMYK, extraChannelCount > 0};
+    for (int r = 0; r < rowCount; ++r) {
+        for (std::size_t k = 0; k < deviceFields.size(); ++k) {
+            const int c = deviceFields[k];
+            if (c < 0 || !deviceUsed[k < 3 ? 0 : k < 7 ? 1 : 2] || std::fabs(value(r, c)) <= kLargestDeviceValue)
+                continue;
+            char number[64];
+            std::snprintf(number, sizeof number, "%g", value(r, c));
+            sets.clear();
+            return fail("line " + std::to_string(table.line[cellAt(r, c)]) + ", field " +
+                        names[static_cast<std::size_t>(c)] + ": " + number + " lies far outside the device range");
+        }
+    }
     for (int r = 0; r < rowCount; ++r) {
         auto set = std::make_unique<ReferenceFileSet>(this, r, false);
         if (textIds)

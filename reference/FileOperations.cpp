@@ -70,12 +70,45 @@ std::vector<std::string> SplitLines(std::string_view text)
     return std::vector<std::string>(views.begin(), views.end());
 }
 
+FILE* OpenRegularFile(const char* path, std::size_t maxBytes, std::string* reason)
+{
+    auto fail = [reason](const std::string& why) -> FILE* {
+        if (reason)
+            *reason = why;
+        return nullptr;
+    };
+    if (!path || !*path)
+        return fail("no file name given");
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail("not a regular file");
+    // Without blocking, in case the name was changed into a pipe since.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int code = errno;
+        ::close(fd);
+        return fail(std::strerror(code));
+    }
+    return file;
+}
+
 bool ReadWholeFile(const char* path, std::string& out, std::size_t maxBytes)
 {
     out.clear();
-    if (!path)
-        return false;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = OpenRegularFile(path, maxBytes);
     if (!f)
         return false;
     char chunk[65536];

@@ -31,7 +31,14 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The same lines as views of `text`.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 
-// Reads a whole file. False when it cannot be opened or read, or is larger than `maxBytes`.
+// Opens `path` for reading when it is a regular file of at most `maxBytes` bytes: a device
+// (/dev/zero), a pipe or a folder is refused without being opened for long (a pipe would
+// block the open, a device never end). Null, with the reason in `reason` when given
+// ("not a regular file", "larger than ... bytes", the system's text), otherwise.
+FILE* OpenRegularFile(const char* path, std::size_t maxBytes = kMaxFileBytes, std::string* reason = nullptr);
+
+// Reads a whole file. False when it cannot be opened or read, is no regular file, or is
+// larger than `maxBytes`.
 bool ReadWholeFile(const char* path, std::string& out, std::size_t maxBytes = kMaxFileBytes);
 
 // Writes all `size` bytes to `fd`, going on after short writes and interruptions. False

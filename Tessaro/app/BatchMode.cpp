@@ -1005,11 +1005,17 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
         *t.target = text;
     }
     if (o.targetName) {
-        if (o.targetName->isEmpty())
+        switch (TargetLimits::targetNameFault(*o.targetName)) {
+        case TargetLimits::NameFault::None: break;
+        case TargetLimits::NameFault::Empty:
             return bad(tr("%1: the target name must not be empty.").arg(dashed(opt::targetName)));
-        if (o.targetName->contains(QLatin1Char('/')) || o.targetName->contains(QLatin1Char('\\')))
+        case TargetLimits::NameFault::Separator:
             return bad(tr("%1: %2 is not accepted: a target name must not contain \"/\" or \"\\\".")
                            .arg(dashed(opt::targetName), quoted(*o.targetName)));
+        case TargetLimits::NameFault::ControlCharacter:
+            return bad(tr("%1: %2 is not accepted: a target name must not contain control characters.")
+                           .arg(dashed(opt::targetName), quoted(*o.targetName)));
+        }
     }
 
     if (isSet(opt::dpi)) {

@@ -10,6 +10,18 @@
 
 namespace TargetLimits {
 
+NameFault targetNameFault(const QString &name)
+{
+    if (name.isEmpty())
+        return NameFault::Empty;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return NameFault::Separator;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return NameFault::ControlCharacter;
+    return NameFault::None;
+}
+
 int maxCells(double length, double step)
 {
     if (!(step > 0) || !std::isfinite(length) || !std::isfinite(step) || length <= 0)

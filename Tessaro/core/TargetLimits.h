@@ -18,6 +18,12 @@ constexpr int kTargetNameLength = 20;
 constexpr int kVersionLength = 15;
 constexpr int kPrinterMediaLength = 20;
 
+// What makes a target name unusable for the target's file names: empty (the files would be
+// hidden, ".xml"), a folder separator (the files would leave their folders), a control
+// character (line ends and tabs break the definition and every tool's listing).
+enum class NameFault { None, Empty, Separator, ControlCharacter };
+NameFault targetNameFault(const QString &name);
+
 // New paper: whole millimetres per size and border (65535 mm stays well inside an int of um).
 constexpr int kMaxPaperMillimetres = 65535;
 

@@ -161,9 +161,15 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         return refuse(InvalidDpi, tr("Please enter a valid dpi value between 1 and 5000."));
 
     const QString name = settings().targetName;
-    // Every file is named folder + "/" + name + ending; a separator would leave the folder.
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    // Every file is named folder + "/" + name + ending.
+    switch (TargetLimits::targetNameFault(name)) {
+    case TargetLimits::NameFault::None: break;
+    case TargetLimits::NameFault::Empty: return refuse(InvalidName, tr("Please enter a name for the target."));
+    case TargetLimits::NameFault::Separator:
         return refuse(InvalidName, tr("The target name must not contain \"/\" or \"\\\"."));
+    case TargetLimits::NameFault::ControlCharacter:
+        return refuse(InvalidName, tr("The target name must not contain control characters (line ends, tabs)."));
+    }
 
     if (!m_reference || !m_page) {
         m_interaction.critical(m_parent, saveTitle(), tr("There is no target to save. Please open a reference file first."));

@@ -2,6 +2,7 @@
 #include "Job.h"
 
 #include "ErrorHandler.h"
+#include "FileOperations.h"
 #include "TemporaryFile.h"
 
 #include <tinyxml2.h>
@@ -131,9 +132,10 @@ bool Job::Load(const char* path)
 {
     readFailure.clear();
     patchCells.clear();
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    // Only a regular file, checked before it is opened: a pipe would block the open.
     struct stat st;
-    bool readable = f && ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    FILE* f = path ? FileOperations::OpenRegularFile(path, static_cast<std::size_t>(kMaxJobFileBytes) + 1) : nullptr;
+    const bool readable = f && ::fstat(::fileno(f), &st) == 0;
     if (f)
         std::fclose(f);
     if (!readable) {

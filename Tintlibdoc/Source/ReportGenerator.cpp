@@ -254,10 +254,14 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     tolerances = std::make_unique<TolerancesData>(1000.0f);
 
     printedKnown = false;
+    // The reader's reason (file, line, field) follows the fixed text.
+    auto withReason = [](const char* message, const ReferenceFileData& reference) {
+        return reference.loadError.empty() ? std::string(message) : std::string(message) + ": " + reference.loadError;
+    };
     if (!docReference->loadReferenceFileData(nullptr, docReferencePath.c_str(), false))
-        return Fail(errorCode, 5, kMsgReferenceNotLoaded);
+        return Fail(errorCode, 5, withReason(kMsgReferenceNotLoaded, *docReference));
     if (!chartReference->loadReferenceFileData(nullptr, chartReferencePath.c_str(), false))
-        return Fail(errorCode, 6, kMsgChartNotLoaded);
+        return Fail(errorCode, 6, withReason(kMsgChartNotLoaded, *chartReference));
     // Which cells hold a printed patch (the chart may list empty positions as fillers), and
     // the DOC set of each.
     std::string reason;

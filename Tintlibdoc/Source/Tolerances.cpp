@@ -1,6 +1,8 @@
 // TolerancesData: the tolerance keys and the reader of tolerance XML files.
 #include "Tolerances.h"
 
+#include "FileOperations.h"
+
 #include <tinyxml2.h>
 
 #include <charconv>
@@ -74,18 +76,8 @@ bool NumberSpan(const char* text, const char*& begin, const char*& end)
 
 bool ReadFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes)
-        return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(&bytes[0], size))
-        return false;
-    return true;
+    // Only a regular file: a device or a pipe would never end or never open.
+    return FileOperations::ReadWholeFile(path.c_str(), bytes, static_cast<std::size_t>(kMaxFileBytes));
 }
 
 // Offset of the first "<" that does not open a declaration ("<?", "<!"); each declaration

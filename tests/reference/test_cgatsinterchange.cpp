@@ -417,7 +417,7 @@ TEST(CgatsNumbers, EveryStrtodFormReadsRight)
         {"7e1", 70},       {"1e-2", 0.01},  {"5E+1", 50},     {"2e0", 2},          {"25e-1", 2.5},
         {"-7E1", -70},     {"1.0e+01", 10}, {"0.5e2", 50},    {".5", 0.5},         {".5e1", 5},
         {"30.", 30},       {"30.e-1", 3},   {"-0", 0},        {"+12.5", 12.5},     {"-.25", -0.25},
-        {"0.1234567890123", 0.1234567890123}, {"123456.7890123", 123456.7890123}, {"1e-400", 0},
+        {"0.1234567890123", 0.1234567890123}, {"123.4567890123", 123.4567890123}, {"1e-400", 0},
         {"\"7e1\"", 70},   {"012", 12},
     };
     for (const auto& c : cases) {
@@ -507,6 +507,45 @@ TEST(CgatsNumbers, AnythingElseInANumberFieldIsRefused)
 
 // The counts and the row length of the header are numbers too: any whole number form reads
 // right; anything else refuses the file with its line.
+// A device value far outside its range is refused with line and field (it used to print as
+// paper white); a small overshoot stays as written, for the drawing to clamp.
+TEST(CgatsNumbers, DeviceValuesFarOutsideTheirRangeAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> fields;
+        std::string row;
+        const char* reason;   // "" when the file loads
+    } cases[] = {
+        {"CMYK 1e30", {"SAMPLE_ID", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, "1 1e30 0 0 0",
+         "line 8, field CMYK_C: 1e+30 lies far outside the device range"},
+        {"CMYK -1e308", {"SAMPLE_ID", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, "1 0 0 0 -1e308",
+         "line 8, field CMYK_K: -1e+308 lies far outside the device range"},
+        {"RGB 5e4", {"SAMPLE_ID", "RGB_R", "RGB_G", "RGB_B"}, "1 0 5e4 0",
+         "line 8, field RGB_G: 50000 lies far outside the device range"},
+        {"CMYK 150 and -5", {"SAMPLE_ID", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, "1 150 -5 0 0", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.Write("ref.txt", Cgats("", c.fields, {c.row}));
+        for (ReferenceFlavour f : kBothFlavours) {
+            const std::string where = std::string(c.what) + " (" + Name(f) + ")";
+            bool ok = false;
+            auto d = Load(path, f, ok);
+            if (*c.reason == '\0') {
+                ASSERT_TRUE(ok) << where << ": " << d->loadError;
+                EXPECT_EQ(d->GetSet(0)->GetValuesCMYK()[0], 150.0) << where;
+                EXPECT_EQ(d->GetSet(0)->GetValuesCMYK()[1], -5.0) << where;
+                continue;
+            }
+            EXPECT_FALSE(ok) << where;
+            EXPECT_EQ(d->GetSetCount(), 0) << where;
+            EXPECT_EQ(d->loadError, std::string("ref.txt: ") + c.reason) << where;
+        }
+    }
+}
+
 TEST(CgatsNumbers, HeaderNumbersInAnyForm)
 {
     const struct

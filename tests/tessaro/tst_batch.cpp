@@ -331,6 +331,8 @@ void TestBatch::rejectsWrongValues_data()
     QTest::newRow("name with slash") << QStringList{ref, QStringLiteral("--target-name=../x")}
                                      << QStringLiteral("must not contain \"/\"");
     QTest::newRow("empty name") << QStringList{ref, QStringLiteral("--target-name=")} << QStringLiteral("must not be empty");
+    QTest::newRow("name with a line end") << QStringList{ref, QStringLiteral("--target-name=Two\nLines")}
+                                          << QStringLiteral("must not contain control characters");
     QTest::newRow("version too long") << QStringList{ref, QStringLiteral("--target-version=1234567890123456")}
                                       << QStringLiteral("at most 15 characters");
     QTest::newRow("black ink 101") << QStringList{ref, QStringLiteral("--black-ink=101")}

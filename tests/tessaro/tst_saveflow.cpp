@@ -291,7 +291,6 @@ void TestSaveFlow::savesEveryFile_data()
     QTest::newRow("DOC, 16-bit TIFF, two pages") << true << false << 2 << 2 << "Sample" << 2 << true;
     QTest::newRow("Chart, DCS, three pages") << false << true << 2 << 1 << "Sample" << 3 << false;
     QTest::newRow("DOC, DCS ignores 16 bit") << true << true << 3 << 2 << "Sample" << 1 << true;
-    QTest::newRow("empty name") << false << false << 3 << 2 << "" << 1 << false;
 }
 
 void TestSaveFlow::savesEveryFile()
@@ -573,11 +572,27 @@ void TestSaveFlow::resolutionBounds()
 
 void TestSaveFlow::separatorInNameRefused()
 {
-    prepare(QStringLiteral("cmyk.ref"), 3, 2, QStringLiteral("../Escape"));
-    QCOMPARE(save(script, inputs()), TargetSaver::InvalidName);
-    QCOMPARE(script.messages.size(), 1);
-    QCOMPARE(script.messages[0].title, kSaveTitle);
-    QVERIFY(!QFileInfo::exists(module(false)));
+    // A separator leaves the folders, an empty name makes hidden files (".xml"), a control
+    // character breaks the definition: none is saved, each says why.
+    const struct
+    {
+        QString name;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("../Escape"), QStringLiteral("must not contain \"/\"")},
+        {QString(), QStringLiteral("Please enter a name for the target.")},
+        {QStringLiteral("Two\nLines"), QStringLiteral("control characters")},
+        {QStringLiteral("Tab\tbed"), QStringLiteral("control characters")},
+    };
+    for (const auto &c : cases) {
+        prepare(QStringLiteral("cmyk.ref"), 3, 2, c.name);
+        script = ScriptedUserInteraction();
+        QCOMPARE(save(script, inputs()), TargetSaver::InvalidName);
+        QCOMPARE(script.messages.size(), 1);
+        QCOMPARE(script.messages[0].title, kSaveTitle);
+        QVERIFY2(script.messages[0].text.contains(c.reason), qPrintable(script.messages[0].text));
+        QVERIFY(!QFileInfo::exists(module(false)));
+    }
 }
 
 void TestSaveFlow::unwritableTargetsFolder()

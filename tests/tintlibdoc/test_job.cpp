@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -64,7 +66,12 @@ TEST_F(JobTest, MissingFileIsReportedOnce)
     EXPECT_FALSE(job.Load(dir.File("absent.xml").c_str()));
     EXPECT_FALSE(job.Load(dir.path.c_str()));   // a folder is no job file
     EXPECT_FALSE(job.Load(nullptr));
-    EXPECT_EQ(gMessages, (std::vector<std::string>{kMissing, kMissing, kMissing}));
+    // A pipe would block the open, a device never end: neither is read.
+    const std::string fifo = dir.File("pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(job.Load(fifo.c_str()));
+    EXPECT_FALSE(job.Load("/dev/zero"));
+    EXPECT_EQ(gMessages, (std::vector<std::string>{kMissing, kMissing, kMissing, kMissing, kMissing}));
 }
 
 TEST_F(JobTest, FixtureJobLoads)

@@ -15,6 +15,7 @@
 #include <string>
 #include <functional>
 #include <utime.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -99,7 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"EmptyTolerance", [](ReportFixture& f) { f.SetTag("DOCSettingsFile", ""); }, 3,
                  "No tolerance information"},
         LoadCase{"MissingDocReference", [](ReportFixture& f) { f.SetTag("DOCReferenceFile", "DOCReferences/None.ref"); },
-                 5, "Reference file could not be loaded"},
+                 5, "Reference file could not be loaded", "None.ref: No such file or directory"},
+        // A device never ends and a pipe never opens: neither is read.
+        LoadCase{"DocReferenceIsADevice", [](ReportFixture& f) { f.SetTag("DOCReferenceFile", "/dev/zero"); }, 5,
+                 "Reference file could not be loaded", "zero: not a regular file"},
+        LoadCase{"DocReferenceIsAPipe",
+                 [](ReportFixture& f) {
+                     const std::string fifo = f.dir.File("DOC/DOCReferences/pipe.ref");
+                     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                     f.SetTag("DOCReferenceFile", "DOCReferences/pipe.ref");
+                 },
+                 5, "Reference file could not be loaded", "pipe.ref: not a regular file"},
         LoadCase{"DocReferenceSetCount",
                  [](ReportFixture& f) {
                      WriteElevenSets(f, "DOCReferences/Doc12.ref");
@@ -107,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  5, "Reference file could not be loaded", "Doc12_11.ref: it holds 11 sets for 12 printed patches."},
         LoadCase{"MissingChartReference", [](ReportFixture& f) { f.chartReference = "References/None.ref"; }, 6,
-                 "Chart reference file could not be loaded"},
+                 "Chart reference file could not be loaded", "None.ref: No such file or directory"},
         LoadCase{"ChartReferenceSetCount",
                  [](ReportFixture& f) {
                      WriteElevenSets(f, "References/Chart12.ref");
