@@ -8,6 +8,7 @@
 #include "SuiteEnvironment.h"
 #include "TargetDate.h"
 #include "TargetSettings.h"
+#include "Units.h"
 #include "DCSWriter.h"
 #include "EntryDeflater.h"
 #include "PdfPageWriter.h"
@@ -26,6 +27,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -215,6 +217,14 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     m_definitionPath = m_targetsFolder + QLatin1Char('/') + name + QStringLiteral(".xml");
     m_archivePath = m_targetsFolder + QLatin1Char('/') + name + QStringLiteral(".zip");
 
+    // A page no page file can hold is refused before any work (it would be painted for hours
+    // and then fail).
+    const QString pageProblem = pageSizeProblem(inputs, resolution);
+    if (!pageProblem.isEmpty()) {
+        m_errors.append(pageProblem);
+        return finish();
+    }
+
     // A save that stopped before leaves its files aside: it is finished first, so this one
     // replaces a whole target.
     QString recovery;
@@ -314,6 +324,43 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
     m_progress.reset();
     return finish();
+}
+
+QString TargetSaver::pageSizeProblem(const TargetSaveInputs &inputs, int dpi) const
+{
+    const TargetSettings &s = settings();
+    double width = s.pageSize.width(); // um
+    double height = s.pageSize.height();
+    for (const PaperSize &paper : s.papers)
+        if (paper.selected) {
+            width = std::max(width, double(paper.width));
+            height = std::max(height, double(paper.height));
+        }
+    const QString size = QStringLiteral("%1 x %2 mm")
+                             .arg(Units::MillimetresFromMicrometres(width), 0, 'f', 0)
+                             .arg(Units::MillimetresFromMicrometres(height), 0, 'f', 0);
+    if (inputs.pdf) {
+        // PDF viewers and RIPs take pages up to 14,400 units (200 inches) a side.
+        constexpr double kLargestPdfSide = 200.0 * Units::kMillimetresPerInch * Units::kMicrometresPerMillimetre;
+        if (width > kLargestPdfSide || height > kLargestPdfSide)
+            return tr("The page of %1 is larger than a PDF page can be (5080 mm a side).").arg(size);
+        return QString();
+    }
+    // A raster page file (TIFF, DCS) holds at most 4 GiB of samples.
+    const double pixels = std::ceil(Units::PagePixelsFromMicrometres(width, dpi)) *
+                          std::ceil(Units::PagePixelsFromMicrometres(height, dpi));
+    const int channels = m_reference->isRGB ? 3 : 4 + std::max(0, m_reference->extraChannelCount);
+    const double bytes = pixels * channels * (inputs.sixteenBit && !inputs.dcs ? 2 : 1);
+    constexpr double kLargestRaster = 4294967296.0;
+    if (bytes > kLargestRaster)
+        return tr("The page of %1 at %2 dpi is %3 x %4 pixels, %5 GiB of samples; a page file holds at most 4 GiB. "
+                  "Choose a lower resolution or a smaller paper.")
+            .arg(size)
+            .arg(dpi)
+            .arg(std::ceil(Units::PagePixelsFromMicrometres(width, dpi)), 0, 'f', 0)
+            .arg(std::ceil(Units::PagePixelsFromMicrometres(height, dpi)), 0, 'f', 0)
+            .arg(bytes / kLargestRaster * 4.0, 0, 'f', 1);
+    return QString();
 }
 
 bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenBit)

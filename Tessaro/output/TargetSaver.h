@@ -96,6 +96,8 @@ public:
 
 private:
     Result refuse(Result result, const QString &text);
+    // Why no page file can hold the target's page at `dpi`; empty when one can.
+    QString pageSizeProblem(const TargetSaveInputs &inputs, int dpi) const;
     void setBusy(bool busy);
     bool writePages(const QString &stagingBase, bool dcs, bool sixteenBit);
     bool writePdf(const QString &stagingBase);

@@ -212,6 +212,8 @@ private slots:
     void fullDiskLeavesTheEarlierTarget();
     void killedSaveLeavesAWholeTarget();
     void linkAtAnOutputNameIsNeverWrittenThrough();
+    void pageNoFileCanHoldIsRefusedAtOnce_data();
+    void pageNoFileCanHoldIsRefusedAtOnce();
     void reproducibleWithSourceDateEpoch_data();
     void reproducibleWithSourceDateEpoch();
     void badInstrumentFails();
@@ -1012,6 +1014,42 @@ void TestBatch::linkAtAnOutputNameIsNeverWrittenThrough()
     QVERIFY(written.readAll().startsWith("CGATS.17"));
     QVERIFY(precious.open(QIODevice::ReadOnly));
     QCOMPARE(precious.readAll(), QByteArray("precious"));
+}
+
+void TestBatch::pageNoFileCanHoldIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("TIFF of 65535 mm at 300 dpi")
+        << QStringList{QStringLiteral("--paper"), QStringLiteral("65535x65535")}
+        << QStringLiteral("774036 x 774036 pixels, 1674.0 GiB of samples; a page file holds at most 4 GiB");
+    QTest::newRow("DCS of 6000 mm at 600 dpi")
+        << QStringList{QStringLiteral("--paper"), QStringLiteral("6000x6000"), QStringLiteral("--format"),
+                       QStringLiteral("dcs"), QStringLiteral("--dpi"), QStringLiteral("600")}
+        << QStringLiteral("a page file holds at most 4 GiB");
+    QTest::newRow("PDF of 6000 mm")
+        << QStringList{QStringLiteral("--paper"), QStringLiteral("6000x5000"), QStringLiteral("--format"),
+                       QStringLiteral("pdf")}
+        << QStringLiteral("The page of 6000 x 5000 mm is larger than a PDF page can be (5080 mm a side).");
+}
+
+// A page no page file can hold would be painted for hours and then fail: it is refused
+// before any work, with its numbers, and nothing is written.
+void TestBatch::pageNoFileCanHoldIsRefusedAtOnce()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const RunResult r = runTessaro(QStringList{QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"),
+                                               QStringLiteral("--mode"), QStringLiteral("advanced"),
+                                               QStringLiteral("--out"), dir.path()} +
+                                       options,
+                                   60000);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(reason), qPrintable(describe(r)));
+    QVERIFY(digests(dir.filePath(QStringLiteral("Chart/Targets"))).isEmpty());
+    QVERIFY(digests(dir.filePath(QStringLiteral("Chart/References"))).isEmpty());
 }
 
 // A definition that cannot be taken is refused with the element, the file is not a reference.
