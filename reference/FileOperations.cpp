@@ -230,4 +230,26 @@ bool WriteFileReplacing(const char* path, std::string_view data, std::string* er
     }
     return true;
 }
+
+std::string MakeFolder(const std::string& path)
+{
+    if (path.empty())
+        return "no folder named";
+    std::size_t end = 0;
+    while (end != std::string::npos) {
+        end = path.find('/', end + 1);
+        const std::string part = path.substr(0, end);
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return part + " is a file, not a folder";
+            continue;
+        }
+        if (errno != ENOENT)
+            return part + ": " + std::strerror(errno);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return part + ": " + std::strerror(errno);
+    }
+    return std::string();
+}
 }

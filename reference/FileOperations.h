@@ -69,4 +69,9 @@ enum class LinkAtPath
 // `error`, when given, says which step failed and why ("cannot write <path>: <reason>").
 bool WriteFileReplacing(const char* path, std::string_view data, std::string* error = nullptr,
                         LinkAtPath link = LinkAtPath::Follow);
+
+// Makes the folder `path` and its parents. Empty when the folder is there, otherwise why
+// not, naming the part that failed ("<part> is a file, not a folder", "<part>: <system
+// text>").
+std::string MakeFolder(const std::string& path);
 }

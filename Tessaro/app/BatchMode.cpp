@@ -2,6 +2,7 @@
 // on a target session and saves it.
 #include "BatchMode.h"
 
+#include "FileOperations.h"
 #include "HeadlessTargetWriter.h"
 #include "InstrumentCatalogue.h"
 #include "MessageLine.h"
@@ -781,12 +782,14 @@ int BatchDriver::run(const BatchOptions &o)
 }
 
 // True when a file can be made in `folder` (made first when missing).
-bool writableFolder(const QString &folder)
+// Why files cannot be written into `folder` (made when missing); empty when they can.
+QString folderProblem(const QString &folder)
 {
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        return false;
+    const std::string why = FileOperations::MakeFolder(QFile::encodeName(folder).toStdString());
+    if (!why.empty())
+        return QString::fromLocal8Bit(why.c_str());
     QTemporaryFile probe(folder + QStringLiteral("/.tessaro-batch-XXXXXX"));
-    return probe.open();
+    return probe.open() ? QString() : probe.errorString();
 }
 
 } // namespace
@@ -1104,8 +1107,8 @@ int BatchMode::run(const BatchOptions &options, QIODevice *out, QIODevice *err)
         platform.appDataOverride = QFileInfo(options.outputFolder).absoluteFilePath();
     const SuiteEnvironment environment(platform);
     const QString appData = environment.appDataFolder();
-    if (!writableFolder(appData)) {
-        io.error(tr("The output folder %1 cannot be created or written.").arg(native(appData)));
+    if (const QString problem = folderProblem(appData); !problem.isEmpty()) {
+        io.error(tr("The output folder %1 cannot be created or written: %2.").arg(native(appData), problem));
         return ExitFailed;
     }
 

@@ -1,6 +1,7 @@
 // The save flow of a target and its non-interactive question answerer.
 #include "TargetSaver.h"
 
+#include "FileOperations.h"
 #include "FixedText.h"
 #include "MessageLine.h"
 #include "ReferenceFileData.h"
@@ -50,6 +51,15 @@ QString intendedFolder(const SuiteEnvironment &environment, int module, const ch
     return QDir::toNativeSeparators(environment.appDataFolder() + QLatin1Char('/') +
                                     SuiteEnvironment::moduleName(module) + QLatin1Char('/') +
                                     QLatin1String(sub));
+}
+
+// "Cannot create the folder <folder>: <why>" for a module folder that could not be made.
+QString folderFailure(const SuiteEnvironment &environment, int module, const char *sub)
+{
+    const QString folder = intendedFolder(environment, module, sub);
+    const std::string why = FileOperations::MakeFolder(QFile::encodeName(QDir::fromNativeSeparators(folder)).toStdString());
+    return why.empty() ? tr("Cannot create the folder %1.").arg(folder)
+                       : tr("Cannot create the folder %1: %2.").arg(folder, QString::fromLocal8Bit(why.c_str()));
 }
 
 QString native(const QString &path)
@@ -181,7 +191,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     const int module = inputs.docModule ? SuiteEnvironment::eModuleDOC : SuiteEnvironment::eModuleChart;
     m_targetsFolder = environment().targetsFolder(module);
     if (m_targetsFolder.isEmpty()) {
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "Targets")));
+        m_errors.append(folderFailure(environment(), module, "Targets"));
         return finish();
     }
 
@@ -207,9 +217,9 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     const QString referencesFolder = environment().referencesFolder(module);
     const QString previewsFolder = environment().previewsFolder(module);
     if (referencesFolder.isEmpty())
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "References")));
+        m_errors.append(folderFailure(environment(), module, "References"));
     if (previewsFolder.isEmpty())
-        m_errors.append(tr("Cannot create the folder %1.").arg(intendedFolder(environment(), module, "Previews")));
+        m_errors.append(folderFailure(environment(), module, "Previews"));
     if (!m_errors.isEmpty())
         return finish();
     m_referencePath = referencesFolder + QLatin1Char('/') + name + QStringLiteral(".ref");

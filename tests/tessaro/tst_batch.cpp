@@ -1233,8 +1233,8 @@ void TestBatch::unwritableOutputFails()
     const RunResult r = runTessaro({QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"),
                                     QStringLiteral("--out"), out});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(QStringLiteral("The output folder %1 cannot be created or written.")
-                                .arg(QDir::toNativeSeparators(out))),
+    QVERIFY2(r.err.contains(QStringLiteral("The output folder %1 cannot be created or written: %2 is a file, not a folder.")
+                                .arg(QDir::toNativeSeparators(out), blocker)),
              qPrintable(r.err));
 
     // The folder takes files, but the module folder cannot be made: the save flow's own
@@ -1246,8 +1246,9 @@ void TestBatch::unwritableOutputFails()
     const RunResult s = runTessaro({QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"),
                                     QStringLiteral("--out"), dir2.path()});
     QCOMPARE(s.exitCode, 1);
-    QVERIFY2(s.err.contains(QStringLiteral("Cannot create the folder %1.")
-                                .arg(QDir::toNativeSeparators(dir2.filePath(QStringLiteral("Chart/Targets"))))),
+    QVERIFY2(s.err.contains(QStringLiteral("Cannot create the folder %1: %2 is a file, not a folder.")
+                                .arg(QDir::toNativeSeparators(dir2.filePath(QStringLiteral("Chart/Targets"))),
+                                     dir2.filePath(QStringLiteral("Chart")))),
              qPrintable(s.err));
     QVERIFY(s.err.contains(QLatin1String("The target was not saved.")));
     QVERIFY(!s.out.contains(QLatin1String("Files written:")));
