@@ -39,6 +39,8 @@ std::string Lower(std::string s)
 struct PatchLines
 {
     long gridCount = -1;   // -1 without a GRID line
+    long long gridPositions = 0; // W * H * S of the GRID line
+    std::string gridLine;
     std::vector<GFileFormatTool::GridCell> cells;
 };
 
@@ -64,8 +66,12 @@ PatchLines ReadPatchLines(const std::string& text)
         long v[4] = {0, 0, 0, 0};
         std::string token[4];
         line >> token[0] >> token[1] >> token[2] >> token[3];
-        if (keyword == "GRID" && ReadLong(token[2], v[2]))
+        if (keyword == "GRID" && ReadLong(token[2], v[2])) {
             found.gridCount = v[2];
+            found.gridLine = keyword + ' ' + token[0] + ' ' + token[1] + ' ' + token[2] + ' ' + token[3];
+            if (ReadLong(token[0], v[0]) && ReadLong(token[1], v[1]) && ReadLong(token[3], v[3]))
+                found.gridPositions = static_cast<long long>(v[0]) * v[1] * v[3];
+        }
         else if (keyword == "PATCH" && ReadLong(token[0], v[0]) && ReadLong(token[1], v[1]) && ReadLong(token[2], v[2]))
             found.cells.push_back({static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1])});
         if (keyword == "END")
@@ -271,7 +277,12 @@ bool Job::KeepPatchLines(const std::string& text, bool parsed)
 {
     const PatchLines lines = ReadPatchLines(text);
     if (!parsed) {
-        if (lines.gridCount >= 0 && !lines.cells.empty() && static_cast<long>(lines.cells.size()) != lines.gridCount)
+        const long long largest = std::max<long long>(lines.gridCount, lines.gridPositions);
+        if (largest > TINTORA_MAX_PATCHES)
+            readFailure = std::string(sMsgJobInvalid) + ": its line \"" + lines.gridLine + "\" asks for " +
+                          std::to_string(largest) + " patch positions; a target holds at most " +
+                          std::to_string(int(TINTORA_MAX_PATCHES));
+        else if (lines.gridCount >= 0 && !lines.cells.empty() && static_cast<long>(lines.cells.size()) != lines.gridCount)
             readFailure = std::string(sMsgJobInvalid) + ": its TintoraTarget holds " +
                           std::to_string(lines.cells.size()) + " PATCH lines for the " +
                           std::to_string(lines.gridCount) + " patches of its GRID line";

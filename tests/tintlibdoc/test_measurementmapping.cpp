@@ -231,6 +231,9 @@ TEST(MeasurementMapping, EveryMisfitIsRefusedWithItsReason)
          },
          "Measurement file is invalid. PATCH line 5 of the job names the cell 1B4 (page 1, row 2, column 4), where "
          "the chart reference prints no patch (layout \"Agfa ColorTune\")."},
+        {"a grid beyond the instrument's 8192 patches", [](Scenario& s) { s.grid = "4 3 8193 683"; },
+         "The jobfile passed as parameter has an invalid format: its line \"GRID 4 3 8193 683\" asks for 8196 patch "
+         "positions; a target holds at most 8192"},
         {"a GRID count with the empty position", [](Scenario& s) { s.grid = "4 3 11 1"; },
          "Chart reference file with incorrect number of sets: {DOC}/References/T.ref: it holds 11 sets, 1 empty "
          "position among them, which leaves 10 printed patches, not 11."},
