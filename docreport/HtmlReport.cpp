@@ -3,6 +3,7 @@
 #include "HtmlReport.h"
 
 #include "StringUtil.h"
+#include "XmlLimits.h"
 
 #include <tinyxml2.h>
 
@@ -704,6 +705,10 @@ std::string Escape(std::string_view text)
 
 bool ParseReport(std::string_view xml, Report& report, std::string& error)
 {
+    if (const std::string shape = XmlLimits::Check(xml); !shape.empty()) {
+        error = "the report cannot be read: " + shape;
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
         error = std::string("the report is no well-formed XML: ") + (document.ErrorStr() ? document.ErrorStr() : "");

@@ -18,6 +18,7 @@
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "StringUtil.h"
+#include "XmlLimits.h"
 
 #include <tinyxml2.h>
 
@@ -159,6 +160,8 @@ public:
         std::string bytes;
         if (!FileOperations::ReadWholeFile(path, bytes))
             return Fail(path, "the file cannot be read");
+        if (const std::string shape = XmlLimits::Check(bytes); !shape.empty())
+            return Fail(path, shape);
 
         XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
         const XMLElement* root = nullptr;

@@ -2,12 +2,15 @@
 #include "TargetDefinitionReader.h"
 
 #include "TargetSettings.h"
+#include "XmlLimits.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QSet>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -143,6 +146,9 @@ namespace TargetDefinitionReader {
 
 bool parse(const QByteArray &xml, TargetSettings &settings, Definition &definition, QString *error)
 {
+    if (const std::string shape = XmlLimits::Check(std::string_view(xml.constData(), std::size_t(xml.size())));
+        !shape.empty())
+        return fail(error, QString::fromStdString(shape));
     QDomDocument doc;
     QString message;
     int line = 0;

@@ -4,6 +4,7 @@
 #include "ErrorHandler.h"
 #include "FileOperations.h"
 #include "TemporaryFile.h"
+#include "XmlLimits.h"
 
 #include <tinyxml2.h>
 
@@ -212,8 +213,15 @@ bool Job::ReadVersion3Job(const char* path)
 bool Job::ReadVersion4Job(const char* path)
 {
     extraTags.clear();
+    std::string bytes;
+    if (!path || !FileOperations::ReadWholeFile(path, bytes, static_cast<std::size_t>(kMaxJobFileBytes)))
+        return false;
+    if (const std::string shape = XmlLimits::Check(bytes); !shape.empty()) {
+        readFailure = std::string(sMsgJobInvalid) + ": " + shape;
+        return false;
+    }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!path || doc.LoadFile(path) != tinyxml2::XML_SUCCESS)
+    if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
         return false;
     jobName = GetJobName(path);
 

@@ -5,6 +5,7 @@
 #include "CxfDevice.h"
 #include "DecimalText.h"
 #include "ErrorHandler.h"
+#include "FileOperations.h"
 #include "FograPSD2022ToleranceChecker.h"
 #include "GFileFormatTool.h"
 #include "IdeAllianceG7MasterToleranceChecker.h"
@@ -20,6 +21,7 @@
 #include "Tolerances.h"
 #include "ToleranceSetsDOC.h"
 #include "Utils.h"
+#include "XmlLimits.h"
 #include "XmlReportWriter.h"
 
 #include <tinyxml2.h>
@@ -273,8 +275,11 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
         return Fail(errorCode, 5,
                     std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath + ": " + reason + ".");
     printedKnown = true;
-    if (!tolerances->LoadFromXML(tolerancePath))
-        return Fail(errorCode, 8, kMsgToleranceNotLoaded);
+    reason.clear();
+    if (!tolerances->LoadFromXML(tolerancePath, &reason))
+        return Fail(errorCode, 8,
+                    reason.empty() ? std::string(kMsgToleranceNotLoaded)
+                                   : std::string(kMsgToleranceNotLoaded) + ": " + tolerancePath + ": " + reason + ".");
     errorCode = 0;
     return true;
 }
@@ -474,8 +479,11 @@ std::string ReportGenerator::GetDevice(bool* ok) const
     SetOk(ok, true);
     if (measuredDeviceKnown)
         return measuredDevice;
+    std::string bytes;
+    if (!FileOperations::ReadWholeFile(measurementFile.c_str(), bytes) || !XmlLimits::Check(bytes).empty())
+        return "";
     tinyxml2::XMLDocument doc;
-    if (doc.LoadFile(measurementFile.c_str()) != tinyxml2::XML_SUCCESS)
+    if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
         return "";
     return CxfDevice::ModelText(doc);
 }

@@ -2,6 +2,7 @@
 #include "Tolerances.h"
 
 #include "FileOperations.h"
+#include "XmlLimits.h"
 
 #include <tinyxml2.h>
 
@@ -136,7 +137,7 @@ void TolerancesData::setAll(float value)
 
 void TolerancesData::resetAtributes() { setAll(0.0f); }
 
-bool TolerancesData::LoadFromXML(const std::string& path)
+bool TolerancesData::LoadFromXML(const std::string& path, std::string* reason)
 {
     try
     {
@@ -146,6 +147,12 @@ bool TolerancesData::LoadFromXML(const std::string& path)
         const size_t start = DocumentStart(bytes);
         if (start == std::string::npos)
             return false;
+        if (std::string shape = XmlLimits::Check(bytes); !shape.empty())
+        {
+            if (reason)
+                *reason = std::move(shape);
+            return false;
+        }
 
         tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
         if (doc.Parse(bytes.data() + start, bytes.size() - start) != tinyxml2::XML_SUCCESS)

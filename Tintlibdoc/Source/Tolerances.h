@@ -24,7 +24,8 @@ public:
     // Values present in the file replace the current ones. False for an unreadable or
     // oversized file, malformed XML, or a missing "settings", "reportType" or
     // "colorDistanceFormula" element; fields read before a failure may have changed.
-    bool LoadFromXML(const std::string& path);
+    // `reason`, when given, says where an XML text that cannot be read fails.
+    bool LoadFromXML(const std::string& path, std::string* reason = nullptr);
 
     // One tolerance key: its element name and the field that holds it.
     struct Key

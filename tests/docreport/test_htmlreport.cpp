@@ -143,20 +143,24 @@ TEST(HtmlReportVerdict, ClassOfEachVerdictText)
 
 TEST(HtmlReportParse, RejectsWhatIsNoReport)
 {
+    std::string deep = "<docReport><GlobalPassed>Passed</GlobalPassed>\n";
+    for (int k = 0; k < 50000; ++k)
+        deep += "<Patch>";
     const struct
     {
-        const char* xml;
+        std::string xml;
         const char* error;
     } cases[] = {
         {"", "well-formed"},
         {"<docReport><GlobalPassed>Passed</docReport>", "well-formed"},
         {"<settings><GlobalPassed>Passed</GlobalPassed></settings>", "root element"},
         {"<docReport><Printer>P</Printer></docReport>", "GlobalPassed"},
+        {deep, "the report cannot be read: line 2: elements nested deeper than 64"},
     };
     for (const auto& c : cases) {
         HtmlReport::Report report;
         std::string error;
-        EXPECT_FALSE(HtmlReport::ParseReport(c.xml, report, error)) << c.xml;
+        EXPECT_FALSE(HtmlReport::ParseReport(c.xml, report, error)) << c.xml.substr(0, 80);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }

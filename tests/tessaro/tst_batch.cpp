@@ -1179,7 +1179,7 @@ void TestBatch::unreadableReferenceNamesTheReason_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // "{dir}" stands for the folder of the file
     const QByteArray cxfHead = "<?xml version=\"1.0\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">\n";
     QTest::newRow("decimal comma")
         << "comma.txt"
@@ -1198,6 +1198,18 @@ void TestBatch::unreadableReferenceNamesTheReason_data()
         << "empty.cxf" << (cxfHead + "<cc:Resources><cc:ObjectCollection/></cc:Resources>\n</cc:CxF>\n")
         << "The selected reference file contains no RGB, CMYK or N-color values."
         << "empty.cxf: no colour objects";
+    // Shapes the XML parsers would take minutes over: refused at once, with the line.
+    QTest::newRow("CxF3 nested 50000 deep")
+        << "deep.cxf" << (cxfHead + QByteArray("<cc:Resources>").repeated(50000) + "\n</cc:CxF>\n")
+        << "Failed to load reference file.\nWrong file format."
+        << "deep.cxf: line 3: elements nested deeper than 64";
+    QByteArray attributes;
+    for (int k = 0; k < 50000; ++k)
+        attributes += " a" + QByteArray::number(k) + "=\"1\"";
+    QTest::newRow("definition with 50000 attributes")
+        << "wide.xml" << ("<?xml version=\"1.0\"?>\n<settings" + attributes + ">\n</settings>\n")
+        << "Failed to load reference file.\nWrong file format."
+        << "{dir}/wide.xml: line 2: an element with more than 256 attributes";
 }
 
 // A reference that cannot be used: non-zero exit, the window's fixed text and the reader's
@@ -1216,6 +1228,7 @@ void TestBatch::unreadableReferenceNamesTheReason()
     file.close();
     const RunResult r = runTessaro({QStringLiteral("--reference"), path, QStringLiteral("--out"), dir.path()});
     QCOMPARE(r.exitCode, 1);
+    reason.replace(QStringLiteral("{dir}"), dir.path());
     QVERIFY2(r.err.contains(QStringLiteral("Reference file error: ") + box + QStringLiteral("\n\n") + reason),
              qPrintable(r.err));
     QVERIFY(r.err.contains(QLatin1String("could not be loaded")));

@@ -8,8 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -58,6 +60,11 @@ protected:
 };
 
 const std::string kInvalid = "The jobfile passed as parameter has an invalid format";
+
+int CountLines(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 const std::string kMissing = "The jobfile passed as parameter does not exist.";
 }
 
@@ -151,6 +158,27 @@ TEST_F(JobTest, InvalidVersion4Jobs)
     gMessages.clear();
     EXPECT_FALSE(job.Load(dir.Write("broken.xml", "<Job><Type>eDOCJob</Type>").c_str()));
     EXPECT_EQ(gMessages, std::vector<std::string>{kInvalid});
+}
+
+// Shapes the XML parser would take minutes over are refused at once, naming the line.
+TEST_F(JobTest, OverwideOrOverdeepJobsNameTheLine)
+{
+    std::string attributes;
+    for (int k = 0; k < 50000; ++k)
+        attributes += " a" + std::to_string(k) + "='1'";
+    std::string deep;
+    for (int k = 0; k < 50000; ++k)
+        deep += "<Type>";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<Type>eDOCJob</Type>\n" + TargetElement() + "<DOCPrinter" + attributes + "/>\n",
+         kInvalid + ": line " + std::to_string(4 + CountLines(TargetElement())) + ": an element with more than 256 attributes"},
+        {"<Type>eDOCJob</Type>\n" + deep, kInvalid + ": line 4: elements nested deeper than 64"},
+    };
+    for (const auto& [elements, message] : cases) {
+        gMessages.clear();
+        EXPECT_FALSE(job.Load(dir.Write("shape.xml", JobXml(elements)).c_str()));
+        EXPECT_EQ(gMessages, std::vector<std::string>{message});
+    }
 }
 
 TEST_F(JobTest, JobWithoutTypeButWithTargetIsAccepted)

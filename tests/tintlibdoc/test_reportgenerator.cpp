@@ -133,7 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                      f.WriteTolerance("NoFormula.xml", "<reportType>QUORVANE_DOC</reportType>\n");
                      f.SetTag("DOCSettingsFile", "Tolerances/NoFormula.xml");
                  },
-                 8, "Tolerance file could not be loaded"}),
+                 8, "Tolerance file could not be loaded"},
+        // A shape the XML parser would take minutes over is refused at once, with its line.
+        LoadCase{"ToleranceNestedTooDeep",
+                 [](ReportFixture& f) {
+                     std::string deep;
+                     for (int k = 0; k < 50000; ++k)
+                         deep += "<reportType>";
+                     f.WriteTolerance("Deep.xml", "<colorDistanceFormula>3</colorDistanceFormula>\n" + deep + "\n");
+                     f.SetTag("DOCSettingsFile", "Tolerances/Deep.xml");
+                 },
+                 8, "Tolerance file could not be loaded", "Deep.xml: line 4: elements nested deeper than 64."}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST(ReportGenerator, NullJobIsCodeOne)
