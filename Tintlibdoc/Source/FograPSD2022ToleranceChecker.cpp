@@ -5,6 +5,8 @@
 #include "ReferenceFileSet.h"
 #include "Tolerances.h"
 
+#include <cmath>
+
 namespace
 {
 enum Group
@@ -103,11 +105,12 @@ double StatisticOf(const PatchComparer& c, Statistic s)
     return Utils::UNCOMPUTED_DOUBLE_VALUE;
 }
 
-// x > t, or x >= t when equality fails; limits compare in double precision.
+// x > t, or x >= t when equality fails; limits compare in double precision. A value that
+// is no number exceeds every limit.
 bool Exceeds(double x, float limit, bool failsWhenEqual)
 {
     const double t = static_cast<double>(limit);
-    return failsWhenEqual ? x >= t : x > t;
+    return std::isnan(x) || (failsWhenEqual ? x >= t : x > t);
 }
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "ReferenceFileSet.h"
 #include "Tolerances.h"
 
+#include <cmath>
+
 using DOCReport::eGreen;
 using DOCReport::eNone;
 using DOCReport::eRed;
@@ -14,7 +16,8 @@ namespace
 {
 constexpr float kQuantile = 0.95f;
 
-bool Above(double statistic, float limit) { return statistic > static_cast<double>(limit); }
+// A statistic that is no number is above every limit.
+bool Above(double statistic, float limit) { return std::isnan(statistic) || statistic > static_cast<double>(limit); }
 
 double Quantile95(const PatchComparer& comparer) { return comparer.GetQuantileAllPatches(kQuantile, 0, false); }
 }  // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace
@@ -71,11 +72,18 @@ double MeanOf(const std::vector<double>& values)
     return sum / static_cast<double>(values.size());
 }
 
+// The larger of two differences; a difference that is no number wins, so a maximum over
+// it is no number too and fails its limit.
+double Larger(double m, double v)
+{
+    return std::isnan(v) ? v : std::max(m, v);
+}
+
 double MaxOf(const std::vector<double>& values, double initial)
 {
     double m = initial;
     for (double v : values)
-        m = std::max(m, v);
+        m = Larger(m, v);
     return m;
 }
 
@@ -403,7 +411,7 @@ void PatchComparer::ComputeDelta(ReferenceFileData* /*unused*/)
     maximumPrimariesDeltaE = MaxOf(primariesDeltaE, Utils::UNCOMPUTED_DOUBLE_VALUE);
     maximumPrimariesDeltaH = Utils::UNCOMPUTED_DOUBLE_VALUE;
     for (const auto& entry : primariesDeltaH)
-        maximumPrimariesDeltaH = std::max(maximumPrimariesDeltaH, entry.second);
+        maximumPrimariesDeltaH = Larger(maximumPrimariesDeltaH, entry.second);
     maximumPaperWhiteDeltaE = MaxOf(paperWhiteDeltaE, Utils::UNCOMPUTED_DOUBLE_VALUE);
     averageGrayDeltaE = MeanOf(grayDeltaE);
     averageGrayDeltaCh = MeanOf(grayDeltaCh);
@@ -441,7 +449,7 @@ void PatchComparer::computeAvgAndMax(std::map<int, double>* values, double* aver
     for (const auto& entry : *values)
     {
         sum += entry.second;
-        largest = std::max(largest, entry.second);
+        largest = Larger(largest, entry.second);
     }
     if (average != nullptr)
         *average = sum / static_cast<double>(values->size());
@@ -470,6 +478,8 @@ void PatchComparer::GamutCheck(double* blackPoint, double* whitePoint)
 double PatchComparer::GetQuantile(float q, int mode, const std::vector<double>* values) const
 {
     const size_t n = values == nullptr ? 0 : values->size();
+    if (n > 0 && std::any_of(values->begin(), values->end(), [](double v) { return std::isnan(v); }))
+        return std::numeric_limits<double>::quiet_NaN();
     double largestValue = 0.0;
     if (n > 0)
         largestValue = MaxOf(*values, 0.0);

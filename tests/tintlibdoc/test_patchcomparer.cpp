@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -486,6 +488,28 @@ TEST(PatchComparer, ComputeAvgAndMaxWritesOnlyRequestedValues)
     c.computeAvgAndMax(&empty, &average, &maximum);
     EXPECT_DOUBLE_EQ(average, 2.5);
     EXPECT_EQ(maximum, 4.0);
+}
+
+// A difference that is no number makes its maximum, average and quantile no number, wherever
+// it stands in the list: a statistic never passes by skipping it.
+TEST(PatchComparer, NotANumberReachesEveryStatistic)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    PatchComparer c;
+    for (int at = 0; at < 3; ++at)
+    {
+        std::map<int, double> values = {{1, 1.0}, {2, 4.0}, {3, 2.5}};
+        values[at + 1] = nan;
+        double average = 0.0;
+        double maximum = 0.0;
+        c.computeAvgAndMax(&values, &average, &maximum);
+        EXPECT_TRUE(std::isnan(average)) << at;
+        EXPECT_TRUE(std::isnan(maximum)) << at;
+        std::vector<double> list(20, 1.0);
+        list[static_cast<size_t>(at) * 9] = nan;
+        for (int mode : {0, 1})
+            EXPECT_TRUE(std::isnan(c.GetQuantile(0.95f, mode, &list))) << at << " mode " << mode;
+    }
 }
 
 // ---- GetQuantile ------------------------------------------------------------------------

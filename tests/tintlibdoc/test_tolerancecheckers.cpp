@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -236,6 +237,38 @@ TEST(FograPSD2022, ValueImagesAtAndAroundTheirLimits)
     }
 }
 
+// A statistic or patch difference that is no number fails every limit; it never passes.
+TEST(FograPSD2022, NotANumberNeverPasses)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const FograValueCase& v : kFograValues)
+    {
+        SCOPED_TRACE("value " + std::to_string(v.type));
+        PatchComparer c;
+        FillStatistics(c);
+        TolerancesData t(1000.0f);
+        FograPSD2022ToleranceChecker all(&c, &t);
+        bool ok = false;
+        ASSERT_EQ(all.GetToleranceValImage(v.type, &ok), eGreen);
+        // The statistic the value reads, made NaN through the comparer's own fields.
+        c.maximumPaperWhiteDeltaE = c.maximumDeltaE = c.averageDeltaE = c.maximumGrayDeltaCh = c.averageGrayDeltaCh =
+            c.maximumPrimariesDeltaH = c.maximumPrimariesDeltaE = c.averageNoBoundaryDeltaE = c.averageDeltaERelative =
+                c.maximumGrayDeltaChRelative = c.whitePointDeltaE = c.blackPointDifference = nan;
+        c.deltaE.assign(20, nan);
+        c.deltaERelative.assign(20, nan);
+        for (auto& entry : c.noBoundaryDeltaE)
+            entry.second = nan;
+        EXPECT_EQ(all.GetToleranceValImage(v.type, &ok), eRed);
+        EXPECT_EQ(all.checkReport(), eRed);
+    }
+    Sets sets;
+    PatchComparer c;
+    OnePatch(c, nan);
+    TolerancesData t(1000.0f);
+    for (int group = 0; group < 4; ++group)
+        EXPECT_EQ(OnlyGroup(c, t, group)->checkSinglePatch(0, sets.plain), eRed) << "group " << group;
+}
+
 TEST(FograPSD2022, MediaRelativeTypeEvaluatesOnlyMr)
 {
     PatchComparer c;
@@ -355,6 +388,7 @@ TEST(G7MasterPassFail, TargetedReportGreenWithRedPatches)
 
 TEST(G7MasterPassFail, PatchRulesAreInheritedLevelByLevel)
 {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     Sets sets;
     struct Case
     {
@@ -376,6 +410,9 @@ TEST(G7MasterPassFail, PatchRulesAreInheritedLevelByLevel)
         {"K solid above", &Sets::black, 3.5, 0.0, 0.0, eGreen, eRed, eRed, eRed},
         {"solid limit on plain colour", &Sets::plain, 3.5, 0.0, 0.0, eGreen, eGreen, eGreen, eGreen},
         {"whole-chart maximum above", &Sets::plain, 5.5, 0.0, 0.0, eGreen, eGreen, eRed, eGreen},
+        {"whole-chart maximum no number", &Sets::plain, kNaN, 0.0, 0.0, eGreen, eGreen, eRed, eGreen},
+        {"paper no number", &Sets::paper, kNaN, 0.0, 0.0, eGreen, eRed, eRed, eRed},
+        {"CMY gray weighted L* no number", &Sets::gray, 1.0, kNaN, 1.0, eRed, eRed, eRed, eRed},
         {"at every limit", &Sets::gray, 3.0, 2.0, 2.0, eGreen, eGreen, eGreen, eGreen},
     };
     TolerancesData t(3.0f);
@@ -426,6 +463,15 @@ TEST(G7MasterPassFail, ReportVerdictOfEachLevel)
                  c.deltaE.push_back(0.5 * i);   // Q95 9.5
          },
          eGreen, eGreen, eRed, eRed},
+        {"average weighted L* no number",
+         [](PatchComparer& c) { c.averageWDeltaLstar = std::numeric_limits<double>::quiet_NaN(); }, eRed, eRed, eRed,
+         eRed},
+        {"paper white no number",
+         [](PatchComparer& c) { c.maximumPaperWhiteDeltaE = std::numeric_limits<double>::quiet_NaN(); }, eGreen, eRed,
+         eRed, eRed},
+        {"whole-chart average no number",
+         [](PatchComparer& c) { c.averageDeltaE = std::numeric_limits<double>::quiet_NaN(); }, eGreen, eGreen, eRed,
+         eRed},
         {"at every limit",
          [](PatchComparer& c) {
              c.averageWDeltaLstar = c.maximumWDeltaLstar = c.averageWDeltaCh = 2.0;
