@@ -211,6 +211,7 @@ private slots:
     void fullDiskLeavesTheEarlierTarget_data();
     void fullDiskLeavesTheEarlierTarget();
     void killedSaveLeavesAWholeTarget();
+    void linkAtAnOutputNameIsNeverWrittenThrough_data();
     void linkAtAnOutputNameIsNeverWrittenThrough();
     void pageNoFileCanHoldIsRefusedAtOnce_data();
     void pageNoFileCanHoldIsRefusedAtOnce();
@@ -984,8 +985,23 @@ void TestBatch::killedSaveLeavesAWholeTarget()
 // A symbolic link at a name the save writes (here the reference) counts as a file of the
 // target: without --overwrite nothing is saved; with it the link is replaced by the new file
 // and the file it named is not touched.
+void TestBatch::linkAtAnOutputNameIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("name");  // below the module folder
+    QTest::addColumn<QByteArray>("head"); // how the written file starts
+    QTest::newRow("reference") << QStringLiteral("References/RGB_216.ref") << QByteArray("CGATS.17");
+    QTest::newRow("preview") << QStringLiteral("Previews/RGB_216.bmp") << QByteArray("BM");
+    QTest::newRow("definition") << QStringLiteral("Targets/RGB_216.xml") << QByteArray("<settings>");
+    QTest::newRow("archive") << QStringLiteral("Targets/RGB_216.zip") << QByteArray("PK");
+    QTest::newRow("page") << QStringLiteral("Targets/RGB_216_P1.tiff") << QByteArray("II*");
+}
+
+// A link at any output name: the save asks before replacing it like any file, then replaces
+// the link itself; the file it points to, outside the output folder, is never written.
 void TestBatch::linkAtAnOutputNameIsNeverWrittenThrough()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, head);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString outside = dir.filePath(QStringLiteral("precious.txt"));
@@ -994,8 +1010,8 @@ void TestBatch::linkAtAnOutputNameIsNeverWrittenThrough()
     precious.write("precious");
     precious.close();
     const QString out = dir.filePath(QStringLiteral("out"));
-    QVERIFY(QDir().mkpath(out + QStringLiteral("/Chart/References")));
-    const QString link = out + QStringLiteral("/Chart/References/RGB_216.ref");
+    const QString link = out + QStringLiteral("/Chart/") + name;
+    QVERIFY(QDir().mkpath(QFileInfo(link).path()));
     QVERIFY(QFile::link(outside, link));
     const QStringList args{QStringLiteral("--reference"), kSamples + QStringLiteral("RGB_216.ref"), QStringLiteral("--dpi"),
                            QStringLiteral("10"), QStringLiteral("--out"), out};
@@ -1004,14 +1020,14 @@ void TestBatch::linkAtAnOutputNameIsNeverWrittenThrough()
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2((refused.out + refused.err).contains(QLatin1String("already exists")), qPrintable(describe(refused)));
     QVERIFY(QFileInfo(link).isSymLink());
-    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Chart/Targets/RGB_216.zip")));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Chart/Targets/RGB_216.zip")) || name.endsWith(QLatin1String(".zip")));
 
     const RunResult replaced = runTessaro(args + QStringList{QStringLiteral("--overwrite")});
     QVERIFY2(replaced.exitCode == savedExitCode(replaced), qPrintable(describe(replaced)));
     QVERIFY(!QFileInfo(link).isSymLink());
     QFile written(link);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QVERIFY(written.readAll().startsWith("CGATS.17"));
+    QVERIFY2(written.readAll().startsWith(head), qPrintable(link));
     QVERIFY(precious.open(QIODevice::ReadOnly));
     QCOMPARE(precious.readAll(), QByteArray("precious"));
 }
