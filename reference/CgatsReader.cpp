@@ -1498,6 +1498,7 @@ bool ReferenceFileData::loadCgatsHeaderData(const char* path)
 bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
 {
     loadError.clear();
+    colourFault.clear();
     if (!path)
         return false;
     auto fail = [this, path](const std::string& reason) {
@@ -1608,6 +1609,10 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     if (IsApplication())
         LoadChannelInfoLabValues();
     GetLabValuesExtraChannelsFromCgatsFileData(it8);
+    // An ink colour the window would show and the page files name; the report library does
+    // not use them.
+    if (IsApplication() && !colourFault.empty())
+        return fail(colourFault);
 
     // Properties.
     CopyFixedText(targetText, PropertyText(it8, headerLines, "TARGET"));

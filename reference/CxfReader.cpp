@@ -154,6 +154,9 @@ public:
     bool Load(const char* path)
     {
         file.loadError.clear();
+        file.colourFault.clear();
+        valueFault.clear();
+        lineOffset = 0;
         file.hasDeviceModel = false;
         file.deviceModel.clear();
         // Bounded like a CGATS reference: an endless or huge file is refused, not read whole.
@@ -185,6 +188,7 @@ public:
             if (!ReportTextRange(bytes, start, end))
                 return false;
             const std::string_view text(bytes.data() + start, end - start + 1);
+            lineOffset = static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
             // A NUL would make the parser stop early and accept a truncated document.
             if (text.find('\0') != std::string_view::npos)
                 return false;
@@ -217,9 +221,13 @@ public:
             if (root)
                 ReadCustomResources(root);
             file.InitLab();
+            if (!file.colourFault.empty())
+                return Fail(path, file.colourFault);
         } else {
             file.SetCMYKLabDefs();
         }
+        if (!valueFault.empty())
+            return Fail(path, valueFault);
         return true;
     }
 
@@ -247,17 +255,23 @@ private:
         return out;
     }
 
-    // Values of the colour and device elements: single precision in the application.
-    double Value(std::string_view text) const
+    // Values of the colour and device elements: single precision in the application. An
+    // empty value is 0; text that is no number is 0 too, and the first such text, with the
+    // element `e` it stands in, refuses the file.
+    double Value(std::string_view text, const XMLElement* e) const
     {
+        double checked = 0.0;
+        if (!StringUtil::TrimView(text).empty() && !StringUtil::ParseNumber(text, checked) && valueFault.empty())
+            valueFault = "line " + std::to_string(e ? e->GetLineNum() + lineOffset : 0) + ", " + (e ? e->Name() : "value") +
+                         ": \"" + std::string(StringUtil::TrimView(text)) + "\" is not a number";
         return application ? static_cast<double>(StringUtil::ParseFloat(text)) : StringUtil::ParseDouble(text);
     }
     double Value(const XMLElement* e) const
     {
         if (application)
-            return Value(Text(e));
+            return Value(Text(e), e);
         const char* t = e ? e->GetText() : nullptr;   // the report library's text, uncopied
-        return Value(t ? std::string_view(t) : std::string_view());
+        return Value(t ? std::string_view(t) : std::string_view(), e);
     }
 
     void ReadFileInformation(const XMLElement* root)
@@ -350,10 +364,10 @@ private:
         if (const XMLElement* spectrum = values->FirstChildElement("cc:ReflectanceSpectrum")) {
             const int startWL = spectrum->IntAttribute("StartWL", 380);
             if (application) {
-                ReadSpectrum(Text(spectrum), startWL, set);
+                ReadSpectrum(Text(spectrum), spectrum, startWL, set);
             } else {
                 const char* t = spectrum->GetText();
-                ReadSpectrum(t ? std::string_view(t) : std::string_view(), startWL, set);
+                ReadSpectrum(t ? std::string_view(t) : std::string_view(), spectrum, startWL, set);
             }
         }
         if (const XMLElement* xyz = values->FirstChildElement("cc:ColorCIEXYZ")) {
@@ -396,7 +410,7 @@ private:
     // The first piece is the value at `startWL` (10 nm steps): a spectrum from 400 nm fills
     // the slots from 400 nm, one from 360 nm drops the two values before 380 nm. A start
     // off the 10 nm grid cannot be placed and is not stored.
-    void ReadSpectrum(std::string_view text, int startWL, ReferenceFileSet& set) const
+    void ReadSpectrum(std::string_view text, const XMLElement* spectrum, int startWL, ReferenceFileSet& set) const
     {
         startWL = std::clamp(startWL, -100000, 100000);
         if ((startWL - 380) % 10 != 0)
@@ -412,7 +426,7 @@ private:
                 break;
             std::string_view piece = text.substr(start, last ? std::string_view::npos : blank - start);
             if (count >= 0)
-                values[count] = Value(piece);
+                values[count] = Value(piece, spectrum);
             ++count;
             if (last)
                 break;
@@ -557,6 +571,10 @@ private:
 
     ReferenceFileData& file;
     const bool application;
+    // The first value that is no number (see Value).
+    mutable std::string valueFault;
+    // Lines of the file before the text the parser was given (report library).
+    int lineOffset = 0;
     const bool quorvaneSets;
 };
 }   // namespace

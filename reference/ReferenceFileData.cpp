@@ -64,6 +64,25 @@ void InsertAt(std::vector<std::unique_ptr<ReferenceFileSet>>& sets, long positio
 }
 } // namespace
 
+namespace
+{
+// The Lab of {name, L, a, b}; false, with the fault kept when none is kept yet, for a value
+// that is no number.
+bool ReadColour(const std::vector<std::string>& tokens, LabTriple& lab, std::string& fault)
+{
+    double v[3];
+    for (int k = 0; k < 3; ++k)
+        if (!StringUtil::ParseNumber(tokens[static_cast<std::size_t>(k) + 1], v[k])) {
+            if (fault.empty())
+                fault = "the colour of the ink \"" + tokens[0] + "\": \"" + tokens[static_cast<std::size_t>(k) + 1] +
+                        "\" is not a number";
+            return false;
+        }
+    lab = {v[0], v[1], v[2]};
+    return true;
+}
+} // namespace
+
 bool IsChannelInfoLine(const std::string& line)
 {
     return StartsWith(line, "ChannelInfo") &&
@@ -117,8 +136,10 @@ bool ParseChannelInfoLine(const std::string& line, std::vector<std::string>& tok
         return false;
 
     std::string v[3] = {values[0], values[1], values[2]};
-    if (!isLab) {
-        const double rgb[3] = {StringUtil::ParseDouble(v[0]), StringUtil::ParseDouble(v[1]), StringUtil::ParseDouble(v[2])};
+    double rgb[3];
+    // RGB that is no number is handed on as it is, for AddColorValue to refuse.
+    if (!isLab && StringUtil::ParseNumber(v[0], rgb[0]) && StringUtil::ParseNumber(v[1], rgb[1]) &&
+        StringUtil::ParseNumber(v[2], rgb[2])) {
         double lab[3];
         if (!ColorUtil::RGBtoLab(rgb, lab))
             return false;
@@ -420,8 +441,8 @@ void ReferenceFileData::SetCMYKLabDefs()
             for (auto it = headerLines.rbegin(); it != headerLines.rend(); ++it) {
                 std::vector<std::string> tokens;
                 // The line must name the primary itself: "Light Cyan" is not Cyan.
-                if (ChannelInfoName(*it) == kPrimaryNames[i] && ParseChannelInfoLine(*it, tokens)) {
-                    primaries[i] = {StringUtil::ParseDouble(tokens[1]), StringUtil::ParseDouble(tokens[2]), StringUtil::ParseDouble(tokens[3])};
+                if (ChannelInfoName(*it) == kPrimaryNames[i] && ParseChannelInfoLine(*it, tokens) &&
+                    ReadColour(tokens, primaries[i], colourFault)) {
                     hasChannelInfo = true;
                     fromHeader = true;
                     break;
@@ -451,7 +472,9 @@ bool ReferenceFileData::AddColorValue(const std::vector<std::string>& tokens, in
 {
     if (tokens.size() < 4 || channel < 0 || channel >= kMaxChannels)
         return false;
-    const LabTriple lab{StringUtil::ParseDouble(tokens[1]), StringUtil::ParseDouble(tokens[2]), StringUtil::ParseDouble(tokens[3])};
+    LabTriple lab{};
+    if (!ReadColour(tokens, lab, colourFault))
+        return false;
     channelNames[channel] = tokens[0];
     channelLab[channel] = lab;
     // Each device channel keeps its own position: a later colour for the same channel

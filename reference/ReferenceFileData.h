@@ -96,6 +96,8 @@ public:
     // Colour information.
     bool InitLab();
     void SetCMYKLabDefs();
+    // Takes {name, L, a, b} as the colour of `channel`. False for fewer tokens; false, with
+    // the first such fault kept in `colourFault`, when a value is no number.
     bool AddColorValue(const std::vector<std::string>& tokens, int channel);
     std::string GetChannelName(int channel) const;
     std::vector<std::string> GetColorantNames() const;
@@ -163,6 +165,9 @@ public:
     // comma in \"10,5\""), or, after a load that found no patches or no device values, why
     // there is nothing to print. Empty otherwise.
     std::string loadError;
+    // The first ink colour of the file that could not be read ("the colour of the ink
+    // \"Orange\": \"60,5\" is not a number"); the readers refuse the file with it.
+    std::string colourFault;
     // Report library, CxF3: the device model (CxfDevice::ModelText) of the file just read,
     // when that parse has the nodes a parse of the whole file has.
     bool hasDeviceModel = false;

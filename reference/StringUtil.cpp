@@ -110,6 +110,18 @@ std::vector<std::string> Split(std::string_view text, char sep)
 
 double ParseDouble(std::string_view text) { return ParseWhole<double>(text); }
 
+bool ParseNumber(std::string_view text, double& value)
+{
+    text = Trimmed(text);
+    double parsed = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, parsed, std::chars_format::general);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
 float ParseFloat(std::string_view text) { return ParseWhole<float>(text); }
 
 bool ReadFile(const char* path, std::string& out)

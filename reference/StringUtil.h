@@ -24,6 +24,9 @@ std::vector<std::string> Split(std::string_view text, char sep);
 double ParseDouble(std::string_view text);
 // The same rule, rounded to single precision by the parser itself.
 float ParseFloat(std::string_view text);
+// The same rule, telling a number from anything else: false, and `value` untouched, when
+// `text` is no finite number.
+bool ParseNumber(std::string_view text, double& value);
 
 // Reads a whole file as bytes. False when it cannot be opened or read.
 bool ReadFile(const char* path, std::string& out);

@@ -296,7 +296,9 @@ bool ReportGenerator::UpdateStatistics()
     // The measurement is only needed until its colours are in the target's grid.
     ReferenceFileData measurement(ReferenceFlavour::ReportLibrary);
     if (!measurement.loadCXFFileData(measurementFile.c_str(), layoutName.c_str())) {
-        ReportError(errorHandler, kMsgMeasurementInvalid);
+        ReportError(errorHandler, measurement.loadError.empty()
+                                      ? std::string(kMsgMeasurementInvalid)
+                                      : std::string(kMsgMeasurementInvalid) + " " + measurement.loadError + ".");
         return false;
     }
     // The measurement's read already found the device the report names.

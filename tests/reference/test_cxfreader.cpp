@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -151,7 +152,7 @@ TEST_P(CxfReader, SplitsSpectraAtSingleBlanks)
     const Case cases[] = {
         {0, {1, 2}, {1, 2, 3}},                  // the report library drops the last piece
         {1, {1, 2, 3}, {1, 2, 3, 0}},            // trailing blank: an empty last piece
-        {2, {0.5, 0, 0, 0.25}, {0.5, 0, 0, 0.25, 0}},   // empty and non-number pieces read 0
+        {2, {0.5, 0, 0, 0.25}, {0.5, 0, 0, 0.25, 0}},   // empty pieces read 0
     };
     for (const Case& c : cases) {
         const std::vector<double>& expected = App() ? c.application : c.report;
@@ -167,6 +168,32 @@ TEST_P(CxfReader, SplitsSpectraAtSingleBlanks)
     EXPECT_EQ(longSet->SpectralCount(), held);
     for (int i = 0; i < ReferenceFileSet::kMaxSpectral; ++i)
         EXPECT_EQ(longSet->GetValuesSpectral()[i], i < held ? i + 1.0 : 0.0) << "slot " << i;
+}
+
+// A value that is no number (a decimal comma, a letter) is never read as 0: the file is
+// refused with the line and element, in both libraries.
+TEST_P(CxfReader, ValueThatIsNoNumberRefusesTheFile)
+{
+    const std::string original = ReadText(Fixture("spectrum.cxf"));
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* fault;
+    } cases[] = {
+        {"0.5  0 0.25 ", "0.5  x 0.25 ", "line 17, cc:ReflectanceSpectrum: \"x\" is not a number"},
+        {"1 2 3 4 5 6", "1 2 3 4,5 5 6", "line 22, cc:ReflectanceSpectrum: \"4,5\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = original;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), std::strlen(c.from), c.to);
+        TempDir dir;
+        ReferenceFileData file(GetParam());
+        EXPECT_FALSE(file.loadCXFFileData(dir.Write("bad.cxf", text).c_str(), nullptr));
+        EXPECT_EQ(file.loadError, std::string("bad.cxf: ") + c.fault);
+    }
 }
 
 TEST_P(CxfReader, FirstObjectNamesTheChannelsAndPlusNWinsOverCMYK)
@@ -465,6 +492,23 @@ TEST_F(CxfReaderRules, ApplicationTakesChannelColoursFromChannelInfoElements)
     ExpectLab(*file.channelLab[1], 65.5, 10.1, 20);   // double precision
     EXPECT_EQ(file.channelLab[1]->a, 10.1);
     ExpectLab(file.colorantLab[5], 65.5, 10.1, 20);
+}
+
+// An ink colour that is no number is refused by name, never shown as black; the report
+// library, which uses no ink colours, still reads the file.
+TEST_F(CxfReaderRules, InkColourThatIsNoNumberIsRefused)
+{
+    std::string text = ReadText(Fixture("channels.cxf"));
+    const std::string good = "PLUS_1_COLOR=\"Orange|70|40|80\"";
+    ASSERT_NE(text.find(good), std::string::npos);
+    text.replace(text.find(good), good.size(), "PLUS_1_COLOR=\"Orange|70|4O|80\"");
+    TempDir dir;
+    const std::string path = dir.Write("letter.cxf", text);
+    ReferenceFileData file(ReferenceFlavour::Application);
+    EXPECT_FALSE(file.loadCXFFileData(path.c_str(), nullptr));
+    EXPECT_EQ(file.loadError, "letter.cxf: the colour of the ink \"Orange\": \"4O\" is not a number");
+    ReferenceFileData report(ReferenceFlavour::ReportLibrary);
+    EXPECT_TRUE(report.loadCXFFileData(path.c_str(), nullptr));
 }
 
 TEST_F(CxfReaderRules, ChannelInfoWithoutColorantEntriesStaysWithinBounds)

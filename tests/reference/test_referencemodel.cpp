@@ -810,12 +810,18 @@ TEST(ReferenceModel, AddColorValueKeepsDevicePositions)
     d.isCMYK = true;
     d.extraChannelCount = 2;
     d.colorantLab.assign(4, LabTriple{50, 0, 0});   // stand-ins for the primaries
-    EXPECT_TRUE(d.AddColorValue({"Green", "60.5", "x", "70"}, 1));
+    // A value that is no number is refused and named; nothing is stored.
+    EXPECT_FALSE(d.AddColorValue({"Green", "60,5", "0", "70"}, 1));
+    EXPECT_FALSE(d.AddColorValue({"Green", "60.5", "", "70"}, 1));
+    EXPECT_EQ(d.colourFault, "the colour of the ink \"Green\": \"60,5\" is not a number");
+    EXPECT_EQ(d.colorantLab.size(), 4u);
+    EXPECT_FALSE(d.channelNames[1].has_value());
+    EXPECT_TRUE(d.AddColorValue({"Green", "60.5", "0", "70"}, 1));
     // Green stands at 1 + 4; the first extra channel has no colour yet and holds unset Lab.
     ASSERT_EQ(d.colorantLab.size(), 6u);
     EXPECT_EQ(d.colorantLab[4].L, 255);
     EXPECT_EQ(d.colorantLab[5].L, 60.5);
-    EXPECT_EQ(d.colorantLab[5].a, 0);   // a non-numeric Lab token reads as 0
+    EXPECT_EQ(d.colorantLab[5].a, 0);
     EXPECT_EQ(d.colorantLab[5].b, 70);
     EXPECT_TRUE(d.AddColorValue({"Orange", "80", "-60", "10"}, 0));
     ASSERT_EQ(d.colorantLab.size(), 6u);

@@ -1214,6 +1214,17 @@ void TestBatch::unreadableReferenceNamesTheReason_data()
         << "empty.cxf" << (cxfHead + "<cc:Resources><cc:ObjectCollection/></cc:Resources>\n</cc:CxF>\n")
         << "The selected reference file contains no RGB, CMYK or N-color values."
         << "empty.cxf: no colour objects";
+    // An ink colour that is no number would show and name the ink as black.
+    const QByteArray spotData = "NUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K Orange\n"
+                                "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 0 0 0 0 100\n2 100 0 0 0 0\nEND_DATA\n";
+    QTest::newRow("ink colour with a decimal comma")
+        << "comma_ink.txt" << ("CGATS.17\nPLUS_1_COLOR \"Orange|64,5|56|72\"\n" + spotData)
+        << "Failed to load reference file.\nWrong file format."
+        << "comma_ink.txt: the colour of the ink \"Orange\": \"64,5\" is not a number";
+    QTest::newRow("primary colour line with a letter for a digit")
+        << "letter_ink.txt" << ("CGATS.17\nChannelInfo0 \"Cyan,Lab,55 -3O -50 \"\n" + spotData)
+        << "Failed to load reference file.\nWrong file format."
+        << "letter_ink.txt: the colour of the ink \"Cyan\": \"-3O\" is not a number";
     // Shapes the XML parsers would take minutes over: refused at once, with the line.
     QTest::newRow("CxF3 nested 50000 deep")
         << "deep.cxf" << (cxfHead + QByteArray("<cc:Resources>").repeated(50000) + "\n</cc:CxF>\n")

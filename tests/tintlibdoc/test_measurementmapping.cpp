@@ -243,6 +243,8 @@ TEST(MeasurementMapping, EveryMisfitIsRefusedWithItsReason)
         {"a measured L* of 1e308", [](Scenario& s) { s.firstMeasuredL = "1e308"; },
          "Measurement file is invalid. Patch 1 (\"1A4\") of the measurement has L* = 1e+308, beyond any measured "
          "colour (at most 1000 in magnitude)."},
+        {"a measured L* with a decimal comma", [](Scenario& s) { s.firstMeasuredL = "50,5"; },
+         "Measurement file is invalid. M_2025010112000000.cxf: line 4, cc:L: \"50,5\" is not a number."},
         {"a reference L* of -1e308", [](Scenario& s) { s.firstDocL = "-1e308"; },
          "Reference file could not be loaded: {DOC}/DOCReferences/T.ref: its set \"1A1\" for the printed patch at "
          "cell 1A1 has L* = -1e+308, beyond any colour (at most 1000 in magnitude)."},

@@ -199,7 +199,8 @@ TEST(ReportGenerator, InvalidMeasurementIsOneMessage)
         const char* message;
     };
     const Case cases[] = {
-        {"missing", [](ReportFixture& f) { std::filesystem::remove(f.base + ".cxf"); }, "Measurement file is invalid."},
+        {"missing", [](ReportFixture& f) { std::filesystem::remove(f.base + ".cxf"); },
+         "Measurement file is invalid. Press_2024013114302512.cxf: the file cannot be read."},
         {"not xml", [](ReportFixture& f) { f.dir.Write(std::string(ReportFixture::kMeasurementName) + ".cxf", "CGATS"); },
          "Measurement file is invalid."},
         {"eleven sets",
