@@ -273,11 +273,12 @@ ReferenceFileSet* ReferenceFileData::CreateVerificationSet(bool white)
 void ReferenceFileData::AddVerificationFrame(bool enable, int columns, int rows, int pages)
 {
     verificationFrame = enable;
-    if (!enable)
-        return;
-
+    // Switched off, the frame goes as well: its sets would otherwise take the places of
+    // patches, which then would never be printed.
     sets.erase(std::remove_if(sets.begin(), sets.end(), [](const auto& s) { return s->isVerification; }),
                sets.end());
+    if (!enable)
+        return;
     frameColumns = columns;
     frameRows = rows;
     // A frame needs at least two columns and two rows, otherwise its left and right (or
@@ -605,29 +606,32 @@ bool ReferenceFileData::GetCellOfSet(int columns, int rows, int index, GFileForm
 // exactly once.
 ReferenceFileSet* ReferenceFileData::getFileSetVertically(unsigned int position, const char* layoutName)
 {
-    const long n = GetSetCount();
-    if (static_cast<long>(position) >= n)
-        return nullptr;
+    return GetSet(static_cast<int>(VerticalReadingIndex(static_cast<long>(position), GetSetCount(), layoutName)));
+}
+
+long ReferenceFileData::VerticalReadingIndex(long position, long count, const char* layoutName) const
+{
+    if (position < 0 || position >= count)
+        return -1;
     GFileFormatTool tool;
     if (tool.GetSDMap(layoutName).isVertical)
-        return GetSet(static_cast<int>(position));
+        return position;
     const long rowLength = lgoRowLength;
     if (rowLength <= 0)
-        return nullptr;
-    const long fullRows = n / rowLength;
-    const long tallColumns = n % rowLength;
+        return -1;
+    const long fullRows = count / rowLength;
+    const long tallColumns = count % rowLength;
     const long inTallColumns = tallColumns * (fullRows + 1);
-    const long p = static_cast<long>(position);
     long column;
     long row;
-    if (p < inTallColumns) {
-        column = p / (fullRows + 1);
-        row = p % (fullRows + 1);
+    if (position < inTallColumns) {
+        column = position / (fullRows + 1);
+        row = position % (fullRows + 1);
     } else {
-        column = tallColumns + (p - inTallColumns) / fullRows;
-        row = (p - inTallColumns) % fullRows;
+        column = tallColumns + (position - inTallColumns) / fullRows;
+        row = (position - inTallColumns) % fullRows;
     }
-    return GetSet(static_cast<int>(row * rowLength + column));
+    return row * rowLength + column;
 }
 
 ReferenceFileSet* ReferenceFileData::getFileSetHorizontally(unsigned int position, const char* layoutName)

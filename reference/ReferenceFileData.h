@@ -30,6 +30,9 @@ class ReferenceFileData
 {
 public:
     static constexpr int kMaxChannels = ReferenceFileSet::kMaxChannels;
+    // Header keyword of a saved target's reference with a verification frame: how many of its
+    // rows are the target's own patches (the others are the frame's and its white fillers).
+    static constexpr char kPatchesInsideFrameKeyword[] = "PATCHES_INSIDE_FRAME";
     static constexpr int kFileNameCapacity = 1024;
     static constexpr int kCreatedCapacity = 100;
     static constexpr int kTextCapacity = 255;
@@ -62,6 +65,10 @@ public:
     bool GetCellOfSet(int columns, int rows, int index, GFileFormatTool::GridCell& cell);
     // Position of `cell` in that order; -1 outside the grid or for a layout that locates.
     long GetPositionOfCell(int columns, int rows, const GFileFormatTool::GridCell& cell) const;
+    // Index, among `count` sets in file order, of the set that reading the file's rows
+    // vertically puts at `position` (GetFileSetByFormat(true, ...) over those sets); -1
+    // outside.
+    long VerticalReadingIndex(long position, long count, const char* layoutName) const;
     ReferenceFileSet* FindSetByIndex(int index) const;
     void AddFileSet(ReferenceFileSet* set, int position);   // takes ownership
     bool RemoveFileSet(int index);

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstring>
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,8 +210,11 @@ std::string Cell(const ReferenceFileSet& s, const Field& f)
     return std::string();
 }
 
-// `fillerIds`: the first and last sample ID of the filler rows, first > last without any.
-bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldCount, std::pair<int, int> fillerIds)
+// `fillerIds`: the first and last sample ID of the filler rows, first > last without any;
+// `framedPatches`: the rows that are the file's own sets inside a verification frame, -1
+// without a frame.
+bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldCount, std::pair<int, int> fillerIds,
+                   int framedPatches)
 {
     if (!cmsIT8SetSheetType(it8, "CGATS.17"))
         return false;
@@ -251,6 +255,9 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
     if (fillerIds.first <= fillerIds.second &&
         !cmsIT8SetPropertyStr(it8, EmptyPositions::kKeyword,
                               EmptyPositions::RangeText(fillerIds.first, fillerIds.second).c_str()))
+        return false;
+    if (framedPatches >= 0 && !cmsIT8SetPropertyStr(it8, ReferenceFileData::kPatchesInsideFrameKeyword,
+                                                    std::to_string(framedPatches).c_str()))
         return false;
 
     // Every PROCESSCOLOR_ID line is kept. The IT8 writer holds one value per key, so the
@@ -355,30 +362,52 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
         if (index >= 0 && index < data.GetSetCount()) {
             if (findByIndex)
                 set = data.FindSetByIndex(index + 1);
-            else if (data.arrangeByLayout && data.lgoRowLength != 0)
+            else if (data.arrangeByLayout && data.lgoRowLength != 0 && !data.verificationFrame)
                 set = data.GetFileSetByFormat(true, static_cast<unsigned int>(index), kDefaultLayoutName);
             else
-                set = data.GetSet(index);
+                set = data.GetSet(index);   // with a frame, the print order holds list positions
         }
-        if (set && set->GetIndex() == -1)
-            set->SetID(q + 1);
         rowSets[static_cast<std::size_t>(q)] = set;
     }
-    // Filler IDs follow the largest ID of the file's sets, so no ID is used twice, and the
-    // header names their range for the readers that must tell them from the patches.
+    // A set without an ID of its own (a verification patch) takes its position's number
+    // unless a set has that ID already; filler IDs follow the largest ID, so no ID is used
+    // twice, and the header names their range for the readers that must tell them from the
+    // patches.
+    std::set<long> usedIds;
     long largestId = 0;
     int fillers = 0;
     for (const ReferenceFileSet* set : rowSets) {
-        if (set)
-            largestId = std::max<long>(largestId, set->GetIndex());
-        else
+        if (!set)
             ++fillers;
+        else if (set->GetIndex() != -1) {
+            usedIds.insert(set->GetIndex());
+            largestId = std::max<long>(largestId, set->GetIndex());
+        }
+    }
+    for (int q = 0; q < setCount; ++q) {
+        ReferenceFileSet* set = rowSets[static_cast<std::size_t>(q)];
+        if (!set || set->GetIndex() != -1)
+            continue;
+        long id = q + 1;
+        if (usedIds.count(id))
+            id = largestId + 1;
+        if (id > INT_MAX)
+            return false;
+        set->SetID(static_cast<int>(id));
+        usedIds.insert(id);
+        largestId = std::max(largestId, id);
     }
     if (fillers > 0 && (!data.hasSampleID || largestId + fillers > INT_MAX))
         return false;
     const std::pair<int, int> fillerIds{static_cast<int>(largestId + 1), static_cast<int>(largestId + fillers)};
 
-    if (!SetProperties(data, it8, setCount, static_cast<int>(fields.size()), fillerIds))
+    int framedPatches = -1;
+    if (data.verificationFrame) {
+        framedPatches = 0;
+        for (const ReferenceFileSet* set : rowSets)
+            framedPatches += set && !set->IsVerification() ? 1 : 0;
+    }
+    if (!SetProperties(data, it8, setCount, static_cast<int>(fields.size()), fillerIds, framedPatches))
         return false;
     cmsIT8DefineDblFormat(it8, "%.10g");
     for (std::size_t i = 0; i < fields.size(); ++i) {

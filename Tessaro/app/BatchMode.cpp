@@ -75,6 +75,7 @@ const char *const flipHorizontal = "flip-horizontal";
 const char *const flipVertical = "flip-vertical";
 const char *const random = "random";
 const char *const readVertically = "read-vertically";
+const char *const verificationPatches = "verification-patches";
 const char *const comment = "comment";
 const char *const patchCount = "patch-count";
 const char *const patchSize = "patch-size";
@@ -136,6 +137,9 @@ void addOptions(QCommandLineParser &parser)
     add(opt::comment, tr("Advanced: comment of the target definition."), tr("text"));
     add(opt::random, tr("Place the patches in random order."));
     add(opt::readVertically, tr("Read the patches of the reference vertically."));
+    add(opt::verificationPatches,
+        tr("Advanced: surround every page with a frame of verification patches (white and dark); the patches "
+           "fill the cells inside. Needs at least 3x3 patches per page."));
     add(opt::patchCount, tr("Wished patch columns x rows per page, as the patch count dialog takes them (e.g. 18x14)."),
         QStringLiteral("XxY"));
     add(opt::patchSize, tr("Patch width x height in mm, two decimals at most (e.g. 12.5x13)."), QStringLiteral("WxH"));
@@ -522,6 +526,11 @@ bool BatchDriver::setOrder(const BatchOptions &o)
     if (!setOption(s.invertHorizontal, flipH, open, tr("Flip horizontal"), opt::flipHorizontal) ||
         !setOption(s.invertVertical, flipV, open, tr("Flip vertical"), opt::flipVertical))
         return false;
+    const bool frame = o.verificationPatches || (m_fromDefinition && s.verificationPatches);
+    if (s.verificationPatches != frame) {
+        s.verificationPatches = frame;
+        m_session.refresh();
+    }
     if (m_fromDefinition && !o.random)
         return true;
     if (s.random != o.random)
@@ -688,6 +697,8 @@ void BatchDriver::printTarget(const BatchOptions &o)
         order.append(tr("flipped vertically"));
     if (s.random)
         order.append(tr("random"));
+    if (s.hasVerificationFrame())
+        order.append(tr("verification patches around every page"));
     m_io.line(tr("Order: %1").arg(order.join(QStringLiteral(", "))));
     QString format = m_dcs ? QStringLiteral("DCS (*.eps)")
                            : (m_sixteenBit ? QStringLiteral("TIFF 16 bit") : QStringLiteral("TIFF 8 bit"));
@@ -838,7 +849,7 @@ QString BatchMode::helpText()
     QString text = parser.helpText();
     text += tr("\nOptions not given keep what the window shows after loading the reference: the instrument\n"
                "and papers restored from the user settings of the application data folder and the instrument's\n"
-               "defaults. The flags (--random, --flip-*, --read-vertically) are off unless given.\n"
+               "defaults. The flags (--random, --flip-*, --read-vertically, --verification-patches) are off unless given.\n"
                "The run prints the target, the validation findings (errors, warnings and infos with their\n"
                "titles and texts), every message the window would show, and the files written.\n"
                "\nExit status: 0 saved; 1 the reference could not be loaded, the target exists and --overwrite\n"
@@ -918,7 +929,8 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
 
     // Controls the window shows in Advanced mode only.
     const char *advancedOnly[] = {opt::borders, opt::leftHeader, opt::rightHeader, opt::referenceArea,
-                                  opt::order, opt::flipHorizontal, opt::flipVertical, opt::comment};
+                                  opt::order, opt::flipHorizontal, opt::flipVertical, opt::comment,
+                                  opt::verificationPatches};
     for (const char *name : advancedOnly) {
         if (isSet(name) && !o.advanced)
             return bad(tr("%1 is an Advanced mode setting; add --mode advanced.").arg(dashed(name)));
@@ -957,6 +969,7 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
     o.flipVertical = isSet(opt::flipVertical);
     o.random = isSet(opt::random);
     o.readVertically = isSet(opt::readVertically);
+    o.verificationPatches = isSet(opt::verificationPatches);
     if (isSet(opt::comment))
         o.comment = value(opt::comment);
 

@@ -46,6 +46,7 @@ struct BatchOptions
     bool flipVertical = false;
     bool random = false;
     bool readVertically = false;
+    bool verificationPatches = false;
     std::optional<QString> comment;
 
     std::optional<int> patchesX, patchesY;               // wished counts

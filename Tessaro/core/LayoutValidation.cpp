@@ -153,6 +153,12 @@ QList<ValidationFinding> LayoutValidation::findings(const TargetSettings &s, boo
         out.append({ValidationFinding::eError, TR("Left Border"),
                     TR("The minimum left border for Tintora Pendra, Pendra zq 2 mm and Pendra zq 6 mm is 60mm")});
 
+    if (s.verificationPatches && !s.hasVerificationFrame())
+        out.append({ValidationFinding::eError, TR("Verification Patches"),
+                     tr("Verification patches need at least 3x3 patches per page; the page holds %1x%2.")
+                         .arg(s.patchesX)
+                         .arg(s.patchesY)});
+
     if (s.targetVersion.isEmpty())
         out.append({ValidationFinding::eWarning, TR("Version"),
                     TR("No target version given. Please enter a version number in the right pane.")});

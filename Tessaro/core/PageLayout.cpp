@@ -103,10 +103,13 @@ bool PageLayout::runOnce(TargetSettings &s)
         s.patchesY = 1;
         s.numberOfPages = 1;
     } else {
-        const int rowsNeeded = ceilDiv(count, columns);
+        // A verification frame takes the outer cells of every page: the patches go inside.
+        const bool framed = s.verificationPatches && columns >= 3 && rows >= 3;
+        const int frame = framed ? 2 : 0;
+        const int rowsNeeded = ceilDiv(count, columns - frame) + frame;
         rows = std::min(rowsNeeded, rows);
-        if (rows == 1)
-            columns = std::min(columns, count);
+        if (rows == 1 + frame)
+            columns = std::min(columns, count + frame);
         // A short reference would make a strip below the instrument's minimum target
         // size: fewer columns give it more rows, and a grid still too small keeps empty
         // cells, as far as the page and the wished counts allow.
@@ -116,17 +119,20 @@ bool PageLayout::runOnce(TargetSettings &s)
             rows = std::max(std::min(ceilDiv(count, columns), wished.rows), least.rows);
         }
         columns = std::max(columns, least.columns);
+        if (framed) {
+            columns = std::max(columns, 3);
+            rows = std::max(rows, 3);
+        }
         s.patchesX = columns;
         s.patchesY = rows;
 
+        // With a frame, every page holds (columns - 2) x (rows - 2) patches: enough pages
+        // for all of them (a count from the share of frame cells could leave the last ones out).
         const long long perPage = static_cast<long long>(columns) * rows;
-        if (s.verificationPatches) {
-            const double v = s.verificationPatchCount();
-            const double p = static_cast<double>(perPage);
-            s.numberOfPages = static_cast<int>(std::ceil((count + v * count / p) / p));
-        } else {
+        if (s.hasVerificationFrame())
+            s.numberOfPages = ceilDiv(count, static_cast<long long>(columns - 2) * (rows - 2));
+        else
             s.numberOfPages = ceilDiv(count, perPage);
-        }
         s.numberOfPages = std::max(s.numberOfPages, 1);
 
         if (s.optimizeTilePosition)

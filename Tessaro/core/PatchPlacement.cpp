@@ -45,35 +45,104 @@ PatchPlacement PatchPlacement::compute(const TargetSettings &settings, Reference
     const long tablePages = static_cast<long>(std::ceil(static_cast<float>(count) / static_cast<float>(perPage)));
     p.m_printOrderSize = tablePages > 0 ? tablePages * perPage : 0;
 
+    if (settings.hasVerificationFrame() && reference.verificationFrame && reference.frameColumns == columns &&
+        reference.frameRows == rows && p.m_pages > 0) {
+        p.placeInsideFrame(reference);
+        return p;
+    }
+
     const bool byLayout = reference.arrangeByLayout && reference.lgoRowLength != 0;
-    const bool byColumn = (flags & ColumnByColumn) != 0;
-    const bool mirrorX = (flags & MirrorLeftRight) != 0;
-    const bool mirrorY = (flags & MirrorTopBottom) != 0;
     p.m_placed.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         ReferenceFileSet *set =
             byLayout ? reference.GetFileSetByFormat(true, static_cast<unsigned int>(i), kHorizontalLayout)
                      : reference.GetSet(i);
-        long col, row;
-        if (byColumn) {
-            col = (i % perPage) / rows;
-            row = (i / perPage) * rows + i % rows;
-        } else {
-            col = i % columns;
-            row = i / columns;
-        }
-        if (mirrorX)
-            col = columns - 1 - col;
-        if (mirrorY) {
-            const long m = row % rows;
-            row = row - m + (rows - 1 - m);
-        }
-        p.m_placed.push_back({i, set, static_cast<int>(col), static_cast<int>(row)});
-        const long slot = col + static_cast<long>(columns) * row;
-        if (set && slot >= 0 && slot < static_cast<long>(p.m_slots.size()))
-            p.m_slots[static_cast<size_t>(slot)] = set;
+        const Cell cell = p.cellAt(i);
+        p.place({i, set, cell.col, cell.row});
     }
     return p;
+}
+
+PatchPlacement::Cell PatchPlacement::cellAt(long i) const
+{
+    const long perPage = static_cast<long>(m_columns) * m_rows;
+    long col, row;
+    if (m_flags & ColumnByColumn) {
+        col = (i % perPage) / m_rows;
+        row = (i / perPage) * m_rows + i % m_rows;
+    } else {
+        col = i % m_columns;
+        row = i / m_columns;
+    }
+    if (m_flags & MirrorLeftRight)
+        col = m_columns - 1 - col;
+    if (m_flags & MirrorTopBottom) {
+        const long m = row % m_rows;
+        row = row - m + (m_rows - 1 - m);
+    }
+    return {static_cast<int>(col), static_cast<int>(row)};
+}
+
+bool PatchPlacement::isFrameCell(int col, int row) const
+{
+    const int r = row % m_rows;
+    return col == 0 || col == m_columns - 1 || r == 0 || r == m_rows - 1;
+}
+
+void PatchPlacement::place(const PlacedSet &placed)
+{
+    m_placed.push_back(placed);
+    const long slot = placed.col + static_cast<long>(m_columns) * placed.row;
+    if (placed.set && slot >= 0 && slot < static_cast<long>(m_slots.size()))
+        m_slots[static_cast<size_t>(slot)] = placed.set;
+}
+
+// The reference holds one set per cell, row by row over the pages, the frame's sets at
+// the outer cells (ReferenceFileData::AddVerificationFrame). Those stay in their cells; the
+// patches fill the inner cells in the order of the order options, then the white sets that
+// fill the inner cells after the last patch. The rank of each placed set is its position in
+// the reference's list.
+void PatchPlacement::placeInsideFrame(ReferenceFileData &reference)
+{
+    const long cells = static_cast<long>(m_pages) * m_columns * m_rows;
+    m_printOrderSize = cells;
+    std::vector<int> patches;
+    std::vector<int> fills;
+    for (int k = 0; k < reference.GetSetCount(); ++k) {
+        if (!reference.GetSet(k)->IsVerification())
+            patches.push_back(k);
+        else if (k < cells && !isFrameCell(static_cast<int>(k % m_columns), static_cast<int>(k / m_columns)))
+            fills.push_back(k);
+    }
+    if (reference.arrangeByLayout && reference.lgoRowLength != 0) {
+        const char *layout = reference.hasFileFormat ? reference.fileFormat : kHorizontalLayout;
+        std::vector<int> read(patches.size(), -1);
+        const long n = static_cast<long>(patches.size());
+        for (long i = 0; i < n; ++i) {
+            const long k = reference.VerticalReadingIndex(i, n, layout);
+            read[static_cast<size_t>(i)] = k >= 0 ? patches[static_cast<size_t>(k)] : -1;
+        }
+        patches = std::move(read);
+    }
+
+    size_t nextPatch = 0;
+    size_t nextFill = 0;
+    m_placed.reserve(static_cast<size_t>(cells));
+    for (long i = 0; i < cells; ++i) {
+        const Cell cell = cellAt(i);
+        int k = -1;
+        if (isFrameCell(cell.col, cell.row))
+            k = static_cast<int>(cell.col + static_cast<long>(m_columns) * cell.row);
+        else if (nextPatch < patches.size())
+            k = patches[nextPatch++];
+        else if (nextFill < fills.size())
+            k = fills[nextFill++];
+        ReferenceFileSet *set = reference.GetSet(k);
+        // A frame cell holds the frame's own set, never a patch.
+        if (set && isFrameCell(cell.col, cell.row) && !set->IsVerification())
+            set = nullptr;
+        place({set ? k : -1, set, cell.col, cell.row});
+    }
 }
 
 void PatchPlacement::applyPrintOrder(ReferenceFileData &reference) const

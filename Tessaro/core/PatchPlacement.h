@@ -26,7 +26,8 @@ enum PatchOrderFlag {
 // One set at its position.
 struct PlacedSet
 {
-    int index = 0;                   // i: the set's rank in the placing order
+    int index = 0; // i: the set's rank in the placing order; with a verification frame, its position in the
+                   // reference's list; -1 for none
     ReferenceFileSet *set = nullptr; // null when the reference has no set there (not owned)
     int col = 0;
     int row = 0; // counted over all pages
@@ -69,6 +70,17 @@ public:
     const ReferenceFileSet *firstSet() const;
 
 private:
+    struct Cell
+    {
+        int col = 0;
+        int row = 0; // counted over all pages
+    };
+    // The cell of the i-th place of the order options.
+    Cell cellAt(long i) const;
+    // Whether (col, row) is an outer cell of its page, where a verification frame goes.
+    bool isFrameCell(int col, int row) const;
+    void place(const PlacedSet &placed);
+    void placeInsideFrame(ReferenceFileData &reference);
     long slotIndex(int page, int col, int row) const;
 
     int m_columns = 0;

@@ -6,6 +6,7 @@
 #include "PageLayout.h"
 #include "ReferenceFileData.h"
 #include "SaveTransaction.h"
+#include "StringUtil.h"
 #include "TargetDefinitionReader.h"
 #include "TargetLimits.h"
 #include "Units.h"
@@ -16,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +43,23 @@ QString millimetrePair(double x, double y)
     return QString::asprintf("%.2fx%.2f", Units::MillimetresFromMicrometres(x), Units::MillimetresFromMicrometres(y)).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
+// Whether two sets of files of `kind`'s colour space print the same: the device values of
+// the groups such a file holds, to the writer's precision.
+bool sameDeviceValues(const ReferenceFileData &kind, const ReferenceFileSet &a, const ReferenceFileSet &b)
+{
+    auto same = [](const double *x, const double *y, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!(std::fabs(x[i] - y[i]) < 1e-4))
+                return false;
+        return true;
+    };
+    if (kind.isRGB && !same(a.GetValuesRGB(), b.GetValuesRGB(), 3))
+        return false;
+    if ((kind.isCMYK || kind.extraChannelCount > 0) && !same(a.GetValuesCMYK(), b.GetValuesCMYK(), 4))
+        return false;
+    return same(a.GetValuesNColor(), b.GetValuesNColor(), std::min<int>(kind.extraChannelCount, ReferenceFileData::kMaxChannels));
+}
+
 } // namespace
 
 TargetSession::TargetSession(const SuiteEnvironment &environment) : m_environment(environment)
@@ -57,9 +78,9 @@ void TargetSession::start()
 void TargetSession::restoreUserSettings()
 {
     UserSettingsFile::restore(m_settings, m_environment);
-    // The verification frame has no control in the window, and the frame an older settings
-    // file may switch on takes the places of patches, which then are never printed: it is
-    // not applied.
+    // A verification frame is made for one target on purpose (the command line's option, a
+    // reopened target); the window has no box to switch it on, so one that an older settings
+    // file remembers is not applied.
     m_settings.verificationPatches = false;
     m_instrument = InstrumentCatalogue::restoreSelection(m_settings);
     // The restore switched the record to Advanced mode with all instrument flags.
@@ -259,16 +280,10 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
         return LoadStatus::Unreadable;
     }
 
-    if (saved.verificationPatches) {
-        // The saved reference holds the verification patches as sets of its own.
-        m_loadReason = tr("%1: targets with verification patches cannot be opened again; open their "
-                          "original reference instead.")
-                           .arg(QDir::toNativeSeparators(path));
-        return LoadStatus::Unreadable;
-    }
     // The saved reference lists every position of the pages up to the last printed one; the
-    // empty positions are filler rows. Where each printed set stood is checked against the
-    // placement of the saved layout before the session is touched.
+    // empty positions are filler rows, and with a verification frame the frame's patches are
+    // rows of their own. Where each printed set stood is checked against the placement of
+    // the saved layout before the session is touched.
     std::vector<int> printedAt;
     {
         ReferenceFileData probe(ReferenceFlavour::Application);
@@ -366,7 +381,8 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     setPrinterMedia(saved.printerMedia);
     s.comment = saved.comment;
     refresh();
-    const bool restored = restoreSetOrder(printedAt);
+    // Inside a frame the sets were kept in the order they fill the inner cells.
+    const bool restored = s.hasVerificationFrame() || restoreSetOrder(printedAt);
     refresh();
     // The layout is made again from the saved settings; should it come out otherwise, the
     // operator hears it rather than printing a target that differs from the measured one.
@@ -389,6 +405,8 @@ bool TargetSession::findPrintedPositions(ReferenceFileData &saved, const TargetS
                                          std::vector<int> &printedAt, QString &why)
 {
     printedAt.clear();
+    if (layout.hasVerificationFrame())
+        return findFramedPositions(saved, layout, printedAt, why);
     std::vector<bool> empty;
     std::string reason;
     if (!EmptyPositions::Find(saved, layout.patchesX, layout.patchesY, patchCount, empty, reason)) {
@@ -418,6 +436,72 @@ bool TargetSession::findPrintedPositions(ReferenceFileData &saved, const TargetS
                       .arg(layout.numberOfPages);
             return false;
         }
+    return true;
+}
+
+bool TargetSession::findFramedPositions(const ReferenceFileData &saved, const TargetSettings &layout,
+                                        std::vector<int> &printedAt, QString &why)
+{
+    // The definition counts every row; the reference says how many are patches.
+    const std::optional<std::string> inside = saved.HeaderProperty(ReferenceFileData::kPatchesInsideFrameKeyword);
+    double number = -1;
+    if (!inside || !StringUtil::ParseNumber(*inside, number) || !(number >= 0 && number <= saved.GetSetCount()) ||
+        number != std::trunc(number)) {
+        why = tr("it does not say how many of its rows are patches inside the verification frame (%1)")
+                  .arg(QLatin1String(ReferenceFileData::kPatchesInsideFrameKeyword));
+        return false;
+    }
+    const int patchCount = static_cast<int>(number);
+    const long cells = static_cast<long>(layout.patchesX) * layout.patchesY * layout.numberOfPages;
+    if (saved.GetSetCount() != cells) {
+        why = tr("it holds %1 sets, but %2x%3 patches on %4 page(s) with verification patches are %5")
+                  .arg(saved.GetSetCount())
+                  .arg(layout.patchesX)
+                  .arg(layout.patchesY)
+                  .arg(layout.numberOfPages)
+                  .arg(cells);
+        return false;
+    }
+    // The same frame around as many stand-in patches, placed as the saved layout places them:
+    // the cells of the patches, in the order they were filled, and the frame's own values.
+    ReferenceFileData model(ReferenceFlavour::Application);
+    model.isCMYK = saved.isCMYK;
+    model.isRGB = saved.isRGB;
+    model.extraChannelCount = saved.extraChannelCount;
+    for (int i = 0; i < patchCount; ++i)
+        model.AppendSet(new ReferenceFileSet(&model, i, false));
+    model.AddVerificationFrame(true, layout.patchesX, layout.patchesY, layout.numberOfPages);
+    TargetSettings settings = layout;
+    settings.patchCount = patchCount;
+    const PatchPlacement placement = PatchPlacement::compute(settings, model, PatchPlacement::orderFlags(settings));
+    for (const PlacedSet &p : placement.placed()) {
+        const long slot = p.col + static_cast<long>(placement.columns()) * p.row;
+        if (!p.set || slot < 0 || slot >= cells)
+            continue;
+        if (!p.set->IsVerification()) {
+            printedAt.push_back(static_cast<int>(slot));
+            continue;
+        }
+        const ReferenceFileSet &row = *saved.GetSet(static_cast<int>(slot));
+        if (!sameDeviceValues(model, *p.set, row)) {
+            const bool white = model.isRGB ? p.set->GetValuesRGB()[0] > 0 : p.set->IsPaperWhite();
+            why = tr("its set %1 stands where the verification frame of the saved layout has a %2 patch, and "
+                     "holds other values")
+                      .arg(slot + 1)
+                      .arg(white ? tr("white") : tr("dark"));
+            return false;
+        }
+    }
+    if (static_cast<int>(printedAt.size()) != patchCount) {
+        why = tr("the saved layout of %1x%2 patches on %3 page(s) has room for %4 patches inside its verification "
+                 "frame, the target %5")
+                  .arg(layout.patchesX)
+                  .arg(layout.patchesY)
+                  .arg(layout.numberOfPages)
+                  .arg(printedAt.size())
+                  .arg(patchCount);
+        return false;
+    }
     return true;
 }
 
@@ -515,7 +599,7 @@ void TargetSession::refresh()
     if (!m_reference || !hasReference())
         return;
     m_orderFlags = PatchPlacement::orderFlags(m_settings);
-    m_reference->AddVerificationFrame(m_settings.verificationPatches, m_settings.patchesX, m_settings.patchesY,
+    m_reference->AddVerificationFrame(m_settings.hasVerificationFrame(), m_settings.patchesX, m_settings.patchesY,
                                       m_settings.numberOfPages);
     m_placement = PatchPlacement::compute(m_settings, *m_reference, m_orderFlags);
     m_placement.applyPrintOrder(*m_reference);

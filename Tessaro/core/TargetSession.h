@@ -217,6 +217,11 @@ private:
                                      std::vector<int> &printedAt, QString &why);
     // Drops the filler rows of the loaded saved reference: set j is the one printed at
     // position printedAt[j].
+    // findPrintedPositions for a layout with a verification frame: the saved reference holds
+    // a row for every cell and names how many are patches; the patches' rows in the order
+    // they fill the inner cells.
+    static bool findFramedPositions(const ReferenceFileData &saved, const TargetSettings &layout,
+                                    std::vector<int> &printedAt, QString &why);
     void keepPrintedSets(const std::vector<int> &printedAt);
     // After a saved target's reference was placed: its sets back in the order that puts
     // each where it was printed; false (the order left as it is) when the placement has no

@@ -147,9 +147,14 @@ QSizeF TargetSettings::availableTargetSize() const
     return QSizeF(w, h);
 }
 
+bool TargetSettings::hasVerificationFrame() const
+{
+    return verificationPatches && patchesX >= 3 && patchesY >= 3;
+}
+
 int TargetSettings::verificationPatchCount() const
 {
-    return verificationPatches ? 2 * patchesX + 2 * patchesY - 4 : 0;
+    return hasVerificationFrame() ? 2 * patchesX + 2 * patchesY - 4 : 0;
 }
 
 QString TargetSettings::pageReferenceName() const

@@ -44,7 +44,10 @@ public:
     // Area the patch grid of one page may occupy, after the page furniture and
     // the instrument's target area cap.
     QSizeF availableTargetSize() const;
-    // Patches of the verification frame around each page, 0 when switched off.
+    // Whether the pages get a verification frame: switched on, and a grid of at least 3 x 3,
+    // so that the frame leaves cells for patches inside.
+    bool hasVerificationFrame() const;
+    // Patches of the verification frame around each page, 0 without a frame.
     int verificationPatchCount() const;
 
     // XML target definition beside a saved target; false when it could not be written.

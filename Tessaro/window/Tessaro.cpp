@@ -241,7 +241,9 @@ void Tessaro::applyModeVisibility()
                 w->show();
         }
     }
-    ui.checkBoxAddVerificationPatches->hide();
+    // The box stays out of the way, but a target that has verification patches (a reopened
+    // definition) shows it, checked, in either mode, so it can be seen and switched off.
+    ui.checkBoxAddVerificationPatches->setVisible(hasReference() && settings.verificationPatches);
     session.applyMode();
     fillDeviceCombo();
     showInstrument();

@@ -668,7 +668,9 @@ TEST(ReferenceModel, VerificationFrameLayouts)
     }
 }
 
-TEST(ReferenceModel, DisabledFrameKeepsExistingVerificationSets)
+// Switching the frame off removes its sets: left in the list they would take the places of
+// the first patches, which then were never printed.
+TEST(ReferenceModel, DisabledFrameRemovesItsSets)
 {
     ReferenceFileData d;
     d.isCMYK = true;
@@ -676,14 +678,15 @@ TEST(ReferenceModel, DisabledFrameKeepsExistingVerificationSets)
     d.AppendSet(new ReferenceFileSet(&d, 1, false));
     d.AddVerificationFrame(true, 4, 3, 1);
     ASSERT_EQ(d.GetSetCount(), 12);
-    d.AddVerificationFrame(false, 6, 6, 3);
-    EXPECT_FALSE(d.verificationFrame);
-    EXPECT_EQ(d.GetSetCount(), 12);
-    EXPECT_EQ(d.frameColumns, 4);
-    // Then a random order leaves every frame patch in its cell.
+    // A random order leaves every frame patch in its cell.
     d.RandomizeData(true);
     EXPECT_EQ(Pattern(d, 4).substr(0, 6), "WDWD|D");
     EXPECT_EQ(Pattern(d, 4).substr(8), "D|DWDW");
+    d.AddVerificationFrame(false, 6, 6, 3);
+    EXPECT_FALSE(d.verificationFrame);
+    ASSERT_EQ(d.GetSetCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(d.GetSet(i)->IsVerification()) << i;
 }
 
 TEST(ReferenceModel, DegenerateFrameGridAddsNoFrame)

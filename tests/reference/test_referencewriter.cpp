@@ -191,6 +191,31 @@ TEST(ReferenceWriter, PatternPcAndSaveFlagsChooseFields)
 // ---------------------------------------------------------------------------------------
 // Print order
 
+// Sets without an ID of their own (verification patches) take their position's number
+// unless a written set has it already; then the next number above every ID. No ID is
+// written twice.
+TEST(ReferenceWriter, SetsWithoutIdNeverRepeatAnId)
+{
+    TempDir dir;
+    // IDs 3 1 2 -1 -1 -1: positions 4 and 5 are free numbers only after the third set.
+    std::vector<std::string> rows;
+    const int ids[] = {3, 1, 2, -1, -1, -1};
+    for (int i = 0; i < 6; ++i)
+        rows.push_back(std::to_string(ids[i]) + " S" + std::to_string(i) + " " + std::to_string(10 * i) + " 1 2 3");
+    auto d = Load(dir.Write("src.txt", Cgats("", {"SAMPLE_ID", "SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, rows)));
+    ASSERT_EQ(d->GetSetCount(), 6);
+    // Written in the order 4th, 1st, 2nd, 5th, 3rd, 6th: the 4th set stands at position 1,
+    // whose number the first set (ID 1) has.
+    d->printOrder = {3, 0, 1, 4, 2, 5};
+    const std::string out = dir.File("out.ref");
+    ASSERT_TRUE(WriteReferenceFile(*d, nullptr, out.c_str(), false));
+    auto back = Load(out);
+    ASSERT_EQ(back->GetSetCount(), 6);
+    const int expected[] = {4, 3, 1, 5, 2, 6};
+    for (int q = 0; q < 6; ++q)
+        EXPECT_EQ(back->GetSet(q)->GetIndex(), expected[q]) << "position " << q;
+}
+
 TEST(ReferenceWriter, FillerRowAndIdsFromPositions)
 {
     TempDir dir;

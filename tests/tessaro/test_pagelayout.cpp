@@ -122,7 +122,35 @@ TEST(PageLayoutTest, VerificationPatchesNeedAnotherPage)
     s.verificationPatches = true;
     PageLayout::runLayout(s);
     EXPECT_EQ(s.verificationPatchCount(), 36);
-    EXPECT_EQ(s.numberOfPages, 2); // ceil((100 + 36) / 100)
+    EXPECT_EQ(s.numberOfPages, 2); // 64 patches inside the frame of a page
+
+    // 65 patches fill one page's 64 inner cells and one more: a count from the share of
+    // frame cells (ceil((65 + 36 x 0.65) / 100) = 1) would leave the last one unprinted.
+    s.patchCount = 65;
+    PageLayout::runLayout(s);
+    EXPECT_EQ(s.numberOfPages, 2);
+}
+
+// Every count up to five pages' worth, with and without tightening, on a grid of wishes and
+// on the page's own grid: the frame's inner cells hold every patch, on no more pages than
+// they need, and the grid leaves cells inside the frame.
+TEST(PageLayoutTest, VerificationFrameHoldsEveryPatch)
+{
+    for (bool tighten : {false, true})
+        for (int wish : {0, 10, 4})
+            for (int count = 1; count <= 5 * 8 * 8; ++count) {
+                TargetSettings s = vestra8mmOnA4(count);
+                s.desiredPatchesX = wish;
+                s.desiredPatchesY = wish;
+                s.optimizeTilePosition = tighten;
+                s.verificationPatches = true;
+                PageLayout::runLayout(s);
+                ASSERT_TRUE(s.hasVerificationFrame()) << count;
+                const long inside = static_cast<long>(s.patchesX - 2) * (s.patchesY - 2);
+                ASSERT_GE(inside * s.numberOfPages, count) << count << " sets, wish " << wish << ", tighten " << tighten;
+                ASSERT_LT(inside * (s.numberOfPages - 1), count) << count << " sets, wish " << wish;
+                EXPECT_EQ(s.verificationPatchCount(), 2 * s.patchesX + 2 * s.patchesY - 4);
+            }
 }
 
 TEST(PageLayoutTest, StaleLimitsAreClearedByARun)
@@ -138,9 +166,9 @@ TEST(PageLayoutTest, StaleLimitsAreClearedByARun)
 TEST(PageLayoutTest, TighteningStopsAfterDepthFiveKeepingThatGrid)
 {
     // 1 mm patches with verification patches: the frame shrinks with the grid,
-    // so this target finds free columns in every run (231, 204, 190, 183, 180,
-    // 178 and next 177 columns). Without an instrument flag there is no minimum
-    // target size, so the strip may stay a strip.
+    // so this target finds free columns in every run (down to 126 columns, and
+    // a seventh run would find more). Without an instrument flag there is no
+    // minimum target size, so the strip may stay a strip.
     auto make = [] {
         TargetSettings s;
         InstrumentCatalogue::applyDefaults(s, DevOption::TintoraVestra2mm);
@@ -148,7 +176,7 @@ TEST(PageLayoutTest, TighteningStopsAfterDepthFiveKeepingThatGrid)
         s.pageSize = QSizeF(297000, 210000);
         s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = 0;
         s.minPatchSizeX = s.minPatchSizeY = 1000;
-        s.patchCount = 694;
+        s.patchCount = 240;
         s.verificationPatches = true;
         s.optimizeTilePosition = true;
         s.fillPage = false;
@@ -156,7 +184,7 @@ TEST(PageLayoutTest, TighteningStopsAfterDepthFiveKeepingThatGrid)
     };
     TargetSettings s = make();
     EXPECT_EQ(PageLayout::runLayout(s), PageLayout::kMaxDepth);
-    EXPECT_EQ(s.patchesX, 178);
+    EXPECT_EQ(s.patchesX, 126);
     EXPECT_EQ(s.patchesY, 4);
     EXPECT_EQ(s.columnLimit, 0);
     EXPECT_EQ(s.rowLimit, 0);
@@ -295,3 +323,4 @@ TEST(ResetToDefaultTest, TextileKeepsItsSeparator)
     EXPECT_DOUBLE_EQ(s.patchMarginX, 1000);
     EXPECT_DOUBLE_EQ(s.patchMarginY, 1000);
 }
+

@@ -256,8 +256,8 @@ TEST_F(TargetSessionTest, EverySetCountPrintsEachSetOnce)
         }
 }
 
-// A settings file that switches the verification frame on (the window has no control for
-// it) does not make targets whose frame takes the places of patches.
+// A settings file that switches the verification frame on (the window has no box to switch
+// it on) does not bring a frame the operator never asked for.
 TEST_F(TargetSessionTest, RestoredVerificationFrameDropsNoPatch)
 {
     TargetSettings stored = session->settings();
@@ -272,6 +272,148 @@ TEST_F(TargetSessionTest, RestoredVerificationFrameDropsNoPatch)
     EXPECT_EQ(ref.GetSetCount(), 12);
     for (int i = 0; i < ref.GetSetCount(); ++i)
         EXPECT_FALSE(ref.GetSet(i)->IsVerification());
+}
+
+// The IDs a reference of `count` sets with rows of `rowLength` gives when its rows are read
+// column by column, the columns reaching into a short last row one set taller.
+std::vector<int> verticalIds(int count, int rowLength)
+{
+    std::vector<int> ids;
+    for (int col = 0; col < rowLength; ++col)
+        for (int id = col + 1; id <= count; id += rowLength)
+            ids.push_back(id);
+    return ids;
+}
+
+// A verification frame around pages of at most 6 x 5 (4 x 3 patches inside) for every set
+// count from one to three pages' worth, every order, random or not, read as stored or vertically:
+// the outer cells of each page hold frame patches, white at the top left, and the inner
+// cells hold every patch exactly once, in the order's sequence, then white fillers; no page
+// more than the patches need.
+TEST_F(TargetSessionTest, VerificationFramePlacesEveryPatchInside)
+{
+    const int rowLength = 5;
+    for (int bits = 0; bits < 32; ++bits) {
+        const bool byColumn = bits & 1, flipH = bits & 2, flipV = bits & 4, random = bits & 8, vertically = bits & 16;
+        for (int count = 1; count <= 36; ++count) {
+            SCOPED_TRACE(std::string(byColumn ? "columns" : "rows") + (flipH ? ", flip horizontal" : "") +
+                         (flipV ? ", flip vertical" : "") + (random ? ", random" : "") +
+                         (vertically ? ", read vertically" : "") + ", " + std::to_string(count) + " sets");
+            session->setReadVertically(vertically);
+            ASSERT_EQ(load(write("frame.ref", rgbReference(count, rowLength))), TargetSession::LoadStatus::Loaded);
+            TargetSettings &s = session->settings();
+            s.desiredPatchesX = 6;
+            s.desiredPatchesY = 5;
+            s.rowByRow = !byColumn;
+            s.invertHorizontal = flipH;
+            s.invertVertical = flipV;
+            s.verificationPatches = true;
+            session->setRandom(random);
+            session->refresh();
+            const int columns = s.patchesX;
+            const int rows = s.patchesY;
+            ASSERT_TRUE(columns >= 3 && rows >= 3 && columns <= 6 && rows <= 5) << columns << "x" << rows;
+            ASSERT_TRUE(s.hasVerificationFrame());
+            const int inside = (columns - 2) * (rows - 2);
+            EXPECT_EQ(s.numberOfPages, (count + inside - 1) / inside);
+
+            const ReferenceFileData &ref = *session->reference();
+            const PatchPlacement &p = session->placement();
+            // The inner cells in the order's sequence, computed here from the options.
+            std::vector<std::pair<int, int>> inner; // (col, row over the pages)
+            for (int page = 0; page < s.numberOfPages; ++page)
+                for (int i = 0; i < inside; ++i) {
+                    int col = byColumn ? 1 + i / (rows - 2) : 1 + i % (columns - 2);
+                    int row = byColumn ? 1 + i % (rows - 2) : 1 + i / (columns - 2);
+                    if (flipH)
+                        col = columns - 1 - col;
+                    if (flipV)
+                        row = rows - 1 - row;
+                    inner.emplace_back(col, page * rows + row);
+                }
+            std::vector<int> expected(static_cast<size_t>(count));
+            for (int k = 0; k < count; ++k)
+                expected[static_cast<size_t>(k)] = k + 1;
+            if (vertically)
+                expected = verticalIds(count, rowLength);
+
+            std::set<int> seen;
+            for (size_t k = 0; k < inner.size(); ++k) {
+                const auto [col, row] = inner[k];
+                const ReferenceFileSet *set = p.setAt(row / rows + 1, col, row % rows);
+                ASSERT_NE(set, nullptr) << "inner cell " << col << "," << row;
+                if (k < static_cast<size_t>(count)) {
+                    ASSERT_FALSE(set->IsVerification()) << "inner cell " << k;
+                    EXPECT_TRUE(seen.insert(set->GetOldIndex()).second) << "ID " << set->GetOldIndex() << " twice";
+                    if (!random) {
+                        EXPECT_EQ(set->GetOldIndex(), expected[k]) << "inner cell " << k;
+                    }
+                } else {
+                    EXPECT_TRUE(set->IsVerification() && set->GetValuesRGB()[0] == 255) << "filler " << k;
+                }
+            }
+            EXPECT_EQ(static_cast<int>(seen.size()), count);
+            for (int page = 1; page <= s.numberOfPages; ++page)
+                for (int row = 0; row < rows; ++row)
+                    for (int col = 0; col < columns; ++col) {
+                        if (row != 0 && row != rows - 1 && col != 0 && col != columns - 1)
+                            continue;
+                        const ReferenceFileSet *set = p.setAt(page, col, row);
+                        ASSERT_TRUE(set && set->IsVerification()) << "frame cell " << page << ":" << col << "," << row;
+                        // The top row alternates from white at the top left (repeating the
+                        // middle colour of an odd row).
+                        const double rgb = set->GetValuesRGB()[0];
+                        EXPECT_TRUE(rgb == 0 || rgb == 255);
+                        if (row == 0 && columns % 2 == 0) {
+                            EXPECT_EQ(rgb, col % 2 == 0 ? 255 : 0) << col;
+                        }
+                    }
+            // The print order names the set of every cell.
+            const int perPage = columns * rows;
+            ASSERT_EQ(ref.printOrder.size(), static_cast<size_t>(perPage * s.numberOfPages));
+            for (size_t slot = 0; slot < ref.printOrder.size(); ++slot) {
+                const int page = static_cast<int>(slot) / perPage + 1;
+                EXPECT_EQ(ref.GetSet(ref.printOrder[slot]),
+                          p.setAt(page, static_cast<int>(slot) % columns, static_cast<int>(slot) % perPage / columns));
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Switched off again, the frame goes and every set is placed as without one.
+TEST_F(TargetSessionTest, VerificationFrameSwitchedOffLeavesThePatches)
+{
+    ASSERT_EQ(load(write("frame.ref", rgbReference(20))), TargetSession::LoadStatus::Loaded);
+    TargetSettings &s = session->settings();
+    s.verificationPatches = true;
+    session->refresh();
+    ASSERT_GT(session->reference()->GetSetCount(), 20);
+    s.verificationPatches = false;
+    session->refresh();
+    EXPECT_EQ(session->reference()->GetSetCount(), 20);
+    expectEverySetPlacedOnce();
+}
+
+// A grid without cells inside a frame gets no frame, and an error says why.
+TEST_F(TargetSessionTest, VerificationFrameNeedsThreeByThree)
+{
+    ASSERT_EQ(load(write("frame.ref", rgbReference(8))), TargetSession::LoadStatus::Loaded);
+    TargetSettings &s = session->settings();
+    s.desiredPatchesX = 8;
+    s.desiredPatchesY = 2;
+    s.verificationPatches = true;
+    session->refresh();
+    ASSERT_EQ(s.patchesY, 2);
+    EXPECT_FALSE(s.hasVerificationFrame());
+    EXPECT_EQ(s.verificationPatchCount(), 0);
+    expectEverySetPlacedOnce();
+    bool said = false;
+    for (const ValidationFinding &f : session->findings())
+        said = said || (f.kind == ValidationFinding::eError && f.title == QStringLiteral("Verification Patches") &&
+                        f.description.contains(QStringLiteral("holds %1x2.").arg(s.patchesX)));
+    EXPECT_TRUE(said);
 }
 
 TEST_F(TargetSessionTest, ResetToDefaultOnLoadDropsWishesAndOrder)

@@ -207,6 +207,8 @@ private slots:
     void definitionRemakesTheTarget();
     void everyOrderReopensAsSaved_data();
     void everyOrderReopensAsSaved();
+    void framedTargetWithAnotherReferenceIsRefused_data();
+    void framedTargetWithAnotherReferenceIsRefused();
     void definitionRefusedWithTheReason();
     void fullDiskLeavesTheEarlierTarget_data();
     void fullDiskLeavesTheEarlierTarget();
@@ -232,7 +234,8 @@ void TestBatch::parsesEveryOption()
         QStringLiteral("--paper"), QStringLiteral("320 x 450 mm"), QStringLiteral("--borders"), QStringLiteral("5,10.5,0,.25"),
         QStringLiteral("--left-header"), QStringLiteral("off"), QStringLiteral("--right-header"), QStringLiteral("on"),
         QStringLiteral("--reference-area"), QStringLiteral("off"), QStringLiteral("--order"), QStringLiteral("column"),
-        QStringLiteral("--flip-vertical"), QStringLiteral("--random"), QStringLiteral("--patch-count"), QStringLiteral("9x6"),
+        QStringLiteral("--flip-vertical"), QStringLiteral("--random"), QStringLiteral("--verification-patches"),
+        QStringLiteral("--patch-count"), QStringLiteral("9x6"),
         QStringLiteral("--patch-size"), QStringLiteral("12.5x13"), QStringLiteral("--separators"), QStringLiteral("0x0.75"),
         QStringLiteral("--target-name"), QStringLiteral("Strip"), QStringLiteral("--target-version"), QStringLiteral("2.1"),
         QStringLiteral("--dpi"), QStringLiteral("5000"), QStringLiteral("--format"), QStringLiteral("tiff16"),
@@ -256,7 +259,7 @@ void TestBatch::parsesEveryOption()
     QCOMPARE(*o.rightHeader, true);
     QCOMPARE(*o.referenceArea, false);
     QCOMPARE(*o.rowByRow, false);
-    QVERIFY(o.flipVertical && !o.flipHorizontal && o.random && !o.readVertically);
+    QVERIFY(o.flipVertical && !o.flipHorizontal && o.random && !o.readVertically && o.verificationPatches);
     QCOMPARE(*o.patchesX, 9);
     QCOMPARE(*o.patchesY, 6);
     QCOMPARE(*o.patchWidth, 12.5);
@@ -282,6 +285,7 @@ void TestBatch::parsesEveryOption()
     QCOMPARE(plain.paperWidth, 0);
     QVERIFY(!plain.instrument && !plain.format && !plain.dpi && !plain.borders && !plain.rowByRow);
     QVERIFY(!plain.advanced && plain.module == BatchOptions::Module::Chart && !plain.overwrite);
+    QVERIFY(!plain.verificationPatches);
 }
 
 void TestBatch::rejectsWrongValues_data()
@@ -314,6 +318,8 @@ void TestBatch::rejectsWrongValues_data()
                                           << QStringLiteral("--borders is an Advanced mode setting; add --mode advanced.");
     QTest::newRow("order in easy mode") << QStringList{ref, QStringLiteral("--order=column")}
                                         << QStringLiteral("--order is an Advanced mode setting");
+    QTest::newRow("frame in easy mode") << QStringList{ref, QStringLiteral("--verification-patches")}
+                                        << QStringLiteral("--verification-patches is an Advanced mode setting");
     QTest::newRow("borders three") << QStringList{ref, QStringLiteral("--mode=advanced"), QStringLiteral("--borders=1,1,1")}
                                    << QStringLiteral("four millimetre values left,top,right,bottom");
     QTest::newRow("borders negative") << QStringList{ref, QStringLiteral("--mode=advanced"), QStringLiteral("--borders=1,-1,1,1")}
@@ -364,7 +370,7 @@ void TestBatch::helpNamesEveryOption()
     const QString help = BatchMode::helpText();
     for (const char *option : {"--batch", "--reference", "--instrument", "--mode", "--paper", "--borders",
                                "--left-header", "--right-header", "--reference-area", "--order", "--flip-horizontal",
-                               "--flip-vertical", "--random", "--read-vertically", "--comment", "--patch-count",
+                               "--flip-vertical", "--random", "--read-vertically", "--verification-patches", "--comment", "--patch-count",
                                "--patch-size", "--separators", "--target-name", "--target-version",
                                "--printer-media", "--dpi", "--format", "--module", "--black-ink", "--out",
                                "--overwrite"})
@@ -789,40 +795,51 @@ void TestBatch::definitionRemakesTheTarget()
 void TestBatch::everyOrderReopensAsSaved_data()
 {
     QTest::addColumn<QStringList>("options");
-    for (int bits = 0; bits < 32; ++bits) {
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("pages");
+    for (int bits = 0; bits < 64; ++bits) {
         QStringList options{QStringLiteral("--order"), (bits & 1) ? QStringLiteral("column") : QStringLiteral("row")};
         QString name = options.last();
-        const char *flags[] = {"--flip-horizontal", "--flip-vertical", "--random", "--read-vertically"};
-        for (int k = 0; k < 4; ++k)
+        const char *flags[] = {"--flip-horizontal", "--flip-vertical", "--random", "--read-vertically",
+                               "--verification-patches"};
+        for (int k = 0; k < 5; ++k)
             if (bits & (2 << k)) {
                 options.append(QLatin1String(flags[k]));
                 name += QLatin1Char(' ') + QLatin1String(flags[k]);
             }
-        QTest::newRow(qPrintable(name)) << options;
+        // A frame around 5 x 4 leaves 3 x 2 inside: 6 + 6 + 2 patches.
+        const bool frame = bits & 32;
+        QTest::newRow(qPrintable(name)) << options << (frame ? QStringLiteral("5x4") : QStringLiteral("5x2"))
+                                        << (frame ? 3 : 2);
     }
     // Pages name the reference they were made from, also when made again from the target's
     // own saved reference.
     QTest::newRow("column --flip-horizontal, another target name")
         << QStringList{QStringLiteral("--order"), QStringLiteral("column"), QStringLiteral("--flip-horizontal"),
-                       QStringLiteral("--target-name"), QStringLiteral("Renamed")};
+                       QStringLiteral("--target-name"), QStringLiteral("Renamed")}
+        << QStringLiteral("5x2") << 2;
 }
 
-// Twelve sets on pages of 5 x 2, the last page holding two: column orders and flips leave
-// empty positions (filler rows of the saved reference) before the last printed patch. The
-// saved definition makes the same target again, byte for byte.
+// Fourteen sets (rows of 5, the last one short) on pages of 5 x 2, the last page holding
+// four, or inside a verification frame on pages of 5 x 4, the last page holding two: column
+// orders and flips leave empty positions (filler rows of the saved reference) before the
+// last printed patch, a frame adds rows of its own. The saved definition makes the same
+// target again, byte for byte.
 void TestBatch::everyOrderReopensAsSaved()
 {
     QFETCH(QStringList, options);
+    QFETCH(QString, grid);
+    QFETCH(int, pages);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QByteArray text = "CGATS.17\nDESCRIPTOR\t\"Twelve\"\nNUMBER_OF_SETS\t12\nNUMBER_OF_FIELDS\t6\nLGOROWLENGTH\t5\n"
+    QByteArray text = "CGATS.17\nDESCRIPTOR\t\"Fourteen\"\nNUMBER_OF_SETS\t14\nNUMBER_OF_FIELDS\t6\nLGOROWLENGTH\t5\n"
                       "BEGIN_DATA_FORMAT\n SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\nEND_DATA_FORMAT\nBEGIN_DATA\n";
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 14; ++i)
         text += ' ' + QByteArray::number(i + 1) + "\t\"S" + QByteArray::number(i + 1) + "\"\t" +
                 QByteArray::number(5 + 7 * i) + "\t" + QByteArray::number(3 * i) + "\t" + QByteArray::number(90 - 6 * i) +
                 "\t0\n";
     text += "END_DATA\n";
-    const QString reference = dir.filePath(QStringLiteral("Twelve.ref"));
+    const QString reference = dir.filePath(QStringLiteral("Fourteen.ref"));
     QFile file(reference);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
@@ -832,13 +849,16 @@ void TestBatch::everyOrderReopensAsSaved()
     const QStringList common{QStringLiteral("--dpi"), QStringLiteral("10"), QStringLiteral("--format"), QStringLiteral("dcs")};
     const RunResult first =
         runTessaro(QStringList{QStringLiteral("--reference"), reference, QStringLiteral("--mode"), QStringLiteral("advanced"),
-                               QStringLiteral("--patch-count"), QStringLiteral("5x2"), QStringLiteral("--out"),
+                               QStringLiteral("--patch-count"), grid, QStringLiteral("--out"),
                                dir.filePath(QStringLiteral("a"))} +
                        common + options,
                    240000, epoch);
     QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
-    QVERIFY2(first.out.contains(QLatin1String("Patches: 5x2 per page")) && first.out.contains(QLatin1String(", 2 page(s)")),
+    QVERIFY2(first.out.contains(QStringLiteral("Patches: %1 per page").arg(grid)) &&
+                 first.out.contains(QStringLiteral(", %1 page(s)").arg(pages)),
              qPrintable(first.out));
+    QCOMPARE(first.out.contains(QLatin1String("verification patches around every page")),
+             options.contains(QLatin1String("--verification-patches")));
     const QStringList files = writtenFiles(first.out);
     const QString definition = files.filter(QStringLiteral(".xml")).value(0);
     QVERIFY(!definition.isEmpty());
@@ -859,6 +879,70 @@ void TestBatch::everyOrderReopensAsSaved()
         QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(otherPath));
         QVERIFY2(a.readAll() == b.readAll(), qPrintable(QStringLiteral("differs: ") + path));
     }
+}
+
+void TestBatch::framedTargetWithAnotherReferenceIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("count of patches missing") << QByteArray("PATCHES_INSIDE_FRAME\t\"20\"\n") << QByteArray()
+                                              << QStringLiteral("does not say how many of its rows are patches");
+    QTest::newRow("count of patches not a number")
+        << QByteArray("PATCHES_INSIDE_FRAME\t\"20\"") << QByteArray("PATCHES_INSIDE_FRAME\t\"eight\"")
+        << QStringLiteral("does not say how many of its rows are patches");
+    QTest::newRow("more patches than the frame holds")
+        << QByteArray("PATCHES_INSIDE_FRAME\t\"20\"") << QByteArray("PATCHES_INSIDE_FRAME\t\"25\"")
+        << QStringLiteral("has room for 24 patches inside its verification frame, the target 25");
+    // The first row is the top left frame patch, white.
+    QTest::newRow("frame patch with other values")
+        << QByteArray("\"1A1\"\t0.0000\t0.0000\t0.0000\t0.0000") << QByteArray("\"1A1\"\t0.0000\t0.0000\t0.0000\t5.0000")
+        << QStringLiteral("its set 1 stands where the verification frame of the saved layout has a white patch");
+}
+
+// A framed target's saved reference that does not fit its definition is refused with the
+// reason, never remade with patches moved into the frame or left out.
+void TestBatch::framedTargetWithAnotherReferenceIsRefused()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray text = "CGATS.17\nNUMBER_OF_SETS\t20\nNUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tCMYK_C\tCMYK_M\t"
+                      "CMYK_Y\tCMYK_K\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 0; i < 20; ++i)
+        text += ' ' + QByteArray::number(i + 1) + "\t" + QByteArray::number(5 * i) + "\t20\t30\t0\n";
+    text += "END_DATA\n";
+    const QString reference = dir.filePath(QStringLiteral("Twenty.ref"));
+    QFile file(reference);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const RunResult first = runTessaro(
+        QStringList{QStringLiteral("--reference"), reference, QStringLiteral("--mode"), QStringLiteral("advanced"),
+                    QStringLiteral("--patch-count"), QStringLiteral("6x4"), QStringLiteral("--verification-patches"),
+                    QStringLiteral("--dpi"), QStringLiteral("10"), QStringLiteral("--out"), dir.filePath(QStringLiteral("a"))});
+    QVERIFY2(first.exitCode == savedExitCode(first), qPrintable(describe(first)));
+    QVERIFY2(first.out.contains(QLatin1String("Patches: 6x4 per page")) && first.out.contains(QLatin1String(", 3 page(s)")),
+             qPrintable(first.out));
+    const QStringList files = writtenFiles(first.out);
+    const QString definition = files.filter(QStringLiteral(".xml")).value(0);
+    const QString saved = files.filter(QStringLiteral(".ref")).value(0);
+    QFile ref(saved);
+    QVERIFY(ref.open(QIODevice::ReadOnly));
+    QByteArray content = ref.readAll();
+    ref.close();
+    QVERIFY2(content.contains(from), content.constData());
+    content.replace(from, to);
+    QVERIFY(ref.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ref.write(content);
+    ref.close();
+
+    const RunResult second = runTessaro(QStringList{QStringLiteral("--reference"), definition, QStringLiteral("--out"),
+                                                    dir.filePath(QStringLiteral("b"))});
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.err.contains(reason), qPrintable(describe(second)));
 }
 
 void TestBatch::fullDiskLeavesTheEarlierTarget_data()

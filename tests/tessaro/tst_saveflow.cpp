@@ -1119,13 +1119,20 @@ void TestSaveFlow::windowReopensSavedTarget_data()
     QTest::addColumn<bool>("columns");
     QTest::addColumn<bool>("flipHorizontal");
     QTest::addColumn<bool>("flipVertical");
+    QTest::addColumn<bool>("frame");
     // TintoraDesk has no minimum target size: the six sets stay one strip. Tintora Vestra's
     // minimum size gives a grid larger than six sets, whose empty cells a column order or a
     // flip puts before the last printed patch (filler rows of the saved reference).
-    QTest::newRow("TintoraDesk, columns, both flips") << QStringLiteral("TintoraDesk") << true << true << true;
-    QTest::newRow("Vestra, columns") << QStringLiteral("Tintora Vestra 8mm") << true << false << false;
-    QTest::newRow("Vestra, rows, flipped horizontally") << QStringLiteral("Tintora Vestra 8mm") << false << true << false;
-    QTest::newRow("Vestra, columns, both flips") << QStringLiteral("Tintora Vestra 8mm") << true << true << true;
+    QTest::newRow("TintoraDesk, columns, both flips") << QStringLiteral("TintoraDesk") << true << true << true << false;
+    QTest::newRow("Vestra, columns") << QStringLiteral("Tintora Vestra 8mm") << true << false << false << false;
+    QTest::newRow("Vestra, rows, flipped horizontally")
+        << QStringLiteral("Tintora Vestra 8mm") << false << true << false << false;
+    QTest::newRow("Vestra, columns, both flips") << QStringLiteral("Tintora Vestra 8mm") << true << true << true << false;
+    // The verification box is kept out of sight; a target that has the frame shows it again.
+    QTest::newRow("Vestra, rows, verification patches")
+        << QStringLiteral("Tintora Vestra 8mm") << false << false << false << true;
+    QTest::newRow("Vestra, columns, both flips, verification patches")
+        << QStringLiteral("Tintora Vestra 8mm") << true << true << true << true;
 }
 
 // Browse offers the definition Save writes; choosing it restores the target in the window,
@@ -1136,6 +1143,7 @@ void TestSaveFlow::windowReopensSavedTarget()
     QFETCH(bool, columns);
     QFETCH(bool, flipHorizontal);
     QFETCH(bool, flipVertical);
+    QFETCH(bool, frame);
     const datetest::FixedSaveDate fixedDate; // the page text carries the time to the second
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
@@ -1158,6 +1166,12 @@ void TestSaveFlow::windowReopensSavedTarget()
     QCOMPARE(window.targetSettings().invertHorizontal, flipHorizontal);
     QCOMPARE(window.targetSettings().invertVertical, flipVertical);
     QCOMPARE(window.targetSettings().rowByRow, !columns);
+    auto *verification = window.findChild<QCheckBox *>(QStringLiteral("checkBoxAddVerificationPatches"));
+    QVERIFY(verification->isHidden());
+    if (frame) {
+        verification->click();
+        QVERIFY(window.targetSettings().hasVerificationFrame());
+    }
     auto *version = window.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"));
     version->setText(QStringLiteral("7.1"));
     emit version->textEdited(version->text());
@@ -1178,9 +1192,11 @@ void TestSaveFlow::windowReopensSavedTarget()
     const QString name = window.targetSettings().targetName;
     const QString definition = appData() + "/DOC/Targets/" + name + ".xml";
     QVERIFY(QFileInfo::exists(definition));
-    // The case with empty positions before the last patch is the one that tests the fillers.
-    QCOMPARE(contents(appData() + "/DOC/References/" + name + ".ref").contains("EMPTY_SAMPLE_IDS"),
-             instrument != QLatin1String("TintoraDesk"));
+    // The case with empty positions before the last patch is the one that tests the fillers;
+    // a frame leaves no position empty and says how many rows are patches.
+    const QByteArray savedReference = contents(appData() + "/DOC/References/" + name + ".ref");
+    QCOMPARE(savedReference.contains("EMPTY_SAMPLE_IDS"), instrument != QLatin1String("TintoraDesk") && !frame);
+    QCOMPARE(savedReference.contains("PATCHES_INSIDE_FRAME\t\"6\""), frame);
 
     // Another start of the window: Easy mode, row by row; the definition brings the target back.
     const std::unique_ptr<Tessaro> second = mainwindowtest::scriptedWindow(*environment, windowScript);
@@ -1192,6 +1208,10 @@ void TestSaveFlow::windowReopensSavedTarget()
     QCOMPARE(again.findChild<QRadioButton *>(QStringLiteral("radioButtonColumnBycolumn"))->isChecked(), columns);
     QCOMPARE(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipVertical"))->isChecked(), flipVertical);
     QCOMPARE(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->isChecked(), flipHorizontal);
+    auto *verificationAgain = again.findChild<QCheckBox *>(QStringLiteral("checkBoxAddVerificationPatches"));
+    QCOMPARE(verificationAgain->isChecked(), frame);
+    QCOMPARE(verificationAgain->isHidden(), !frame);
+    QCOMPARE(again.targetSettings().hasVerificationFrame(), frame);
     QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"))->text(), QStringLiteral("7.1"));
     QCOMPARE(again.findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->toPlainText(), QStringLiteral("Proof & <press>"));
     QCOMPARE(again.targetSettings().targetName, name);
