@@ -1116,23 +1116,36 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
 void TestSaveFlow::windowReopensSavedTarget_data()
 {
     QTest::addColumn<QString>("instrument");
+    QTest::addColumn<int>("sets"); // 6: the six-patch fixture; more: a made reference in rows of 17
     QTest::addColumn<bool>("columns");
     QTest::addColumn<bool>("flipHorizontal");
     QTest::addColumn<bool>("flipVertical");
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<bool>("vertically");
     QTest::addColumn<bool>("frame");
     // TintoraDesk has no minimum target size: the six sets stay one strip. Tintora Vestra's
     // minimum size gives a grid larger than six sets, whose empty cells a column order or a
     // flip puts before the last printed patch (filler rows of the saved reference).
-    QTest::newRow("TintoraDesk, columns, both flips") << QStringLiteral("TintoraDesk") << true << true << true << false;
-    QTest::newRow("Vestra, columns") << QStringLiteral("Tintora Vestra 8mm") << true << false << false << false;
-    QTest::newRow("Vestra, rows, flipped horizontally")
-        << QStringLiteral("Tintora Vestra 8mm") << false << true << false << false;
-    QTest::newRow("Vestra, columns, both flips") << QStringLiteral("Tintora Vestra 8mm") << true << true << true << false;
+    QTest::newRow("TintoraDesk, columns, both flips")
+        << QStringLiteral("TintoraDesk") << 6 << true << true << true << false << false << false;
+    QTest::newRow("Vestra, columns") << QStringLiteral("Tintora Vestra 8mm") << 6 << true << false << false << false
+                                     << false << false;
     // The verification box is kept out of sight; a target that has the frame shows it again.
     QTest::newRow("Vestra, rows, verification patches")
-        << QStringLiteral("Tintora Vestra 8mm") << false << false << false << true;
-    QTest::newRow("Vestra, columns, both flips, verification patches")
-        << QStringLiteral("Tintora Vestra 8mm") << true << true << true << true;
+        << QStringLiteral("Tintora Vestra 8mm") << 6 << false << false << false << false << false << true;
+    // 300 sets on A4 pages of 19 x 15 (17 x 13 inside a frame): two pages, the second one
+    // partly filled; every combination of the order options.
+    for (int bits = 0; bits < 64; ++bits) {
+        const char *names[] = {"columns", "flip horizontal", "flip vertical", "random", "read vertically",
+                               "verification patches"};
+        QStringList name{QStringLiteral("300 sets")};
+        for (int k = 0; k < 6; ++k)
+            if (bits & (1 << k))
+                name.append(QLatin1String(names[k]));
+        QTest::newRow(qPrintable(name.join(QStringLiteral(", "))))
+            << QStringLiteral("Tintora Vestra 8mm") << 300 << bool(bits & 1) << bool(bits & 2) << bool(bits & 4)
+            << bool(bits & 8) << bool(bits & 16) << bool(bits & 32);
+    }
 }
 
 // Browse offers the definition Save writes; choosing it restores the target in the window,
@@ -1140,15 +1153,38 @@ void TestSaveFlow::windowReopensSavedTarget_data()
 void TestSaveFlow::windowReopensSavedTarget()
 {
     QFETCH(QString, instrument);
+    QFETCH(int, sets);
     QFETCH(bool, columns);
     QFETCH(bool, flipHorizontal);
     QFETCH(bool, flipVertical);
+    QFETCH(bool, random);
+    QFETCH(bool, vertically);
     QFETCH(bool, frame);
     const datetest::FixedSaveDate fixedDate; // the page text carries the time to the second
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
     Tessaro &window = *owned;
-    browseCmyk(window, *windowScript, *root);
+    if (sets == 6) {
+        browseCmyk(window, *windowScript, *root);
+    } else {
+        QByteArray text = "CGATS.17\nDESCRIPTOR\t\"Rows of 17\"\nNUMBER_OF_SETS\t" + QByteArray::number(sets) +
+                          "\nLGOROWLENGTH\t17\nNUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\n SAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\t"
+                          "CMYK_K\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+        for (int i = 0; i < sets; ++i)
+            text += ' ' + QByteArray::number(i + 1) + '\t' + QByteArray::number(i % 101) + '\t' +
+                    QByteArray::number(i * 7 % 101) + '\t' + QByteArray::number(i * 13 % 101) + "\t0\n";
+        text += "END_DATA\n";
+        const QString path = root->filePath(QStringLiteral("rows.ref"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        window.findChild<QCheckBox *>(QStringLiteral("chbReadVertical"))->setChecked(vertically);
+        windowScript->openAnswers.push_back(path);
+        window.selectReferenceFile();
+        QVERIFY(window.currentReference());
+        QCOMPARE(window.currentReference()->arrangeByLayout, vertically);
+    }
     QVERIFY(window.currentReference());
     QVERIFY2(windowScript->openRequests.value(0).filter.contains(QLatin1String("Target definition (*.xml)")),
              qPrintable(windowScript->openRequests.value(0).filter));
@@ -1172,6 +1208,11 @@ void TestSaveFlow::windowReopensSavedTarget()
         verification->click();
         QVERIFY(window.targetSettings().hasVerificationFrame());
     }
+    if (random)
+        window.findChild<QCheckBox *>(QStringLiteral("checkBoxRandom"))->click();
+    QCOMPARE(window.targetSettings().random, random);
+    if (sets > 6)
+        QCOMPARE(window.targetSettings().numberOfPages, 2);
     auto *version = window.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"));
     version->setText(QStringLiteral("7.1"));
     emit version->textEdited(version->text());
@@ -1195,8 +1236,10 @@ void TestSaveFlow::windowReopensSavedTarget()
     // The case with empty positions before the last patch is the one that tests the fillers;
     // a frame leaves no position empty and says how many rows are patches.
     const QByteArray savedReference = contents(appData() + "/DOC/References/" + name + ".ref");
-    QCOMPARE(savedReference.contains("EMPTY_SAMPLE_IDS"), instrument != QLatin1String("TintoraDesk") && !frame);
-    QCOMPARE(savedReference.contains("PATCHES_INSIDE_FRAME\t\"6\""), frame);
+    const bool emptyBeforeLast = sets == 6 ? instrument != QLatin1String("TintoraDesk")
+                                           : columns || flipHorizontal || flipVertical;
+    QCOMPARE(savedReference.contains("EMPTY_SAMPLE_IDS"), emptyBeforeLast && !frame);
+    QCOMPARE(savedReference.contains("PATCHES_INSIDE_FRAME\t\"" + QByteArray::number(sets) + "\""), frame);
 
     // Another start of the window: Easy mode, row by row; the definition brings the target back.
     const std::unique_ptr<Tessaro> second = mainwindowtest::scriptedWindow(*environment, windowScript);
@@ -1210,6 +1253,7 @@ void TestSaveFlow::windowReopensSavedTarget()
     QCOMPARE(again.findChild<QCheckBox *>(QStringLiteral("checkBoxFlipHorizontal"))->isChecked(), flipHorizontal);
     auto *verificationAgain = again.findChild<QCheckBox *>(QStringLiteral("checkBoxAddVerificationPatches"));
     QCOMPARE(verificationAgain->isChecked(), frame);
+    QCOMPARE(again.findChild<QCheckBox *>(QStringLiteral("checkBoxRandom"))->isChecked(), random);
     QCOMPARE(verificationAgain->isHidden(), !frame);
     QCOMPARE(again.targetSettings().hasVerificationFrame(), frame);
     QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"))->text(), QStringLiteral("7.1"));
