@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick ghostscript unzip chromium
-  libpodofo-dev poppler-utils qpdf
+  libpodofo-dev poppler-utils qpdf mupdf-tools python3
   argyll
 )
 

@@ -6,6 +6,7 @@
 #include "OutputFile.h"
 
 #include "BaseImgWriter.h"
+#include "LabToSpectralUtil.h"
 #include "EmbeddedProfiles.h"
 #include "PageFurnitureRecorder.h"
 #include "ReferenceFileData.h"
@@ -14,6 +15,7 @@
 #include "Units.h"
 
 #include <QByteArray>
+#include <QUuid>
 #include <QFontInfo>
 #include <QPainter>
 #include <QSaveFile>
@@ -25,11 +27,16 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
 
 constexpr double kPointsPerMicrometre = 72.0 / 25400.0;
+// A display colour closer to the paper than this (CIE76) does not show an ink.
+constexpr double kVisibleInk = 10.0;
+// Alternate of an ink whose colour is not known: black at half tint.
+constexpr double kUnknownInkGray = 0.5;
 
 // Locale-free number for content streams: at most five decimals, no exponent.
 std::string number(double v)
@@ -119,11 +126,27 @@ bool PdfColourModel::forReference(ReferenceFileData &reference, cmsHPROFILE cmyk
                 why = QStringLiteral("The ink name \"%1\" is used twice").arg(QString::fromStdString(name));
                 ok = false;
             }
-            std::array<double, 4> alternate{0, 0, 0, 0};
+            // The ink's colour in the reference, else the colour the window shows for the ink
+            // alone. An ink that would show as paper there (no colour to mix it from) gets a
+            // middle gray: an alternate of nothing leaves the ink invisible in every composite.
+            std::optional<cmsCIELab> lab;
             if (const auto &labValue = reference.channelLab[static_cast<std::size_t>(i)]) {
-                const cmsCIELab in{labValue->L, labValue->a, labValue->b};
+                lab = cmsCIELab{labValue->L, labValue->a, labValue->b};
+            } else if (reference.spectralUtil) {
+                std::vector<int> alone(static_cast<std::size_t>(first + extra), 0);
+                double paper[3] = {};
+                reference.spectralUtil->mixToLab(alone, paper);
+                alone[static_cast<std::size_t>(channel)] = 100;
+                double shown[3] = {};
+                reference.spectralUtil->mixToLab(alone, shown);
+                const double fromPaper = std::hypot(shown[0] - paper[0], shown[1] - paper[1], shown[2] - paper[2]);
+                if (fromPaper >= kVisibleInk)
+                    lab = cmsCIELab{shown[0], shown[1], shown[2]};
+            }
+            std::array<double, 4> alternate{0, 0, 0, kUnknownInkGray};
+            if (lab) {
                 cmsUInt16Number out[4] = {};
-                cmsDoTransform(labToCmyk, &in, out, 1);
+                cmsDoTransform(labToCmyk, &*lab, out, 1);
                 for (int k = 0; k < 4; ++k)
                     alternate[static_cast<std::size_t>(k)] = out[k] / 65535.0;
             }
@@ -153,10 +176,30 @@ bool PdfColourModel::forReference(ReferenceFileData &reference, cmsHPROFILE cmyk
 
 std::vector<double> PdfColourModel::patchComponents(const ReferenceFileSet &set) const
 {
-    std::vector<double> v(static_cast<std::size_t>(components()));
-    const uint16_t *values = set.GetColors16Bit();
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = values[i] / 65535.0;
+    std::vector<double> v(static_cast<std::size_t>(components()), 0.0);
+    // The reference's own value on the 0..1 scale; a value the set lacks is none of the ink.
+    auto put = [&v](std::size_t i, double value, double full) {
+        if (i < v.size())
+            v[i] = std::isfinite(value) ? std::clamp(value / full, 0.0, 1.0) : 0.0;
+    };
+    switch (kind) {
+    case RGB:
+        for (std::size_t i = 0; i < 3; ++i)
+            put(i, set.GetValuesRGB()[i], 255.0);
+        break;
+    case CMYK:
+        for (std::size_t i = 0; i < 4; ++i)
+            put(i, set.GetValuesCMYK()[i], 100.0);
+        break;
+    case DeviceN: {
+        const std::size_t first = processFirst ? 4 : 0;
+        for (std::size_t i = 0; i < first; ++i)
+            put(i, set.GetValuesCMYK()[i], 100.0);
+        for (std::size_t k = 0; first + k < v.size() && k < static_cast<std::size_t>(ReferenceFileSet::kMaxChannels); ++k)
+            put(first + k, set.GetValuesNColor()[k], 100.0);
+        break;
+    }
+    }
     return v;
 }
 
@@ -182,6 +225,64 @@ std::string TintTransformProgram(const std::vector<std::array<double, 4>> &alter
         p += " pop";
     p += " }";
     return p;
+}
+
+QByteArray SrgbProfileBytes()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    if (!profile)
+        return QByteArray();
+    // lcms2 stamps the profile with the time it was made; cleared, so saves repeat.
+    cmsUInt32Number size = 0;
+    QByteArray bytes;
+    if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 36) {
+        bytes.resize(static_cast<int>(size));
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+            bytes.clear();
+        else
+            std::fill(bytes.begin() + 24, bytes.begin() + 36, '\0');
+    }
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+std::string PdfXmpMetadata(const QString &title, const std::string &pdfDate)
+{
+    // "D:YYYYMMDDHHmmSSZ" -> "YYYY-MM-DDTHH:mm:SSZ"
+    const std::string d = pdfDate.size() >= 16 ? pdfDate.substr(2) : std::string("19700101000000");
+    const std::string when = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "T" + d.substr(8, 2) + ":" +
+                             d.substr(10, 2) + ":" + d.substr(12, 2) + "Z";
+    // The same target saved at the same time is the same document.
+    const QUuid id = QUuid::createUuidV5(QUuid(QStringLiteral("{6f1c2b8e-5d1a-4a7e-9c3b-2e8f4d6a1b90}")),
+                                         title + QLatin1Char('|') + QString::fromStdString(when));
+    const std::string uuid = "uuid:" + id.toString(QUuid::WithoutBraces).toStdString();
+    const std::string text = title.toHtmlEscaped().toStdString();
+    return std::string("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n") +
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+           "<rdf:Description rdf:about=\"\"\n"
+           " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+           " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+           " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"\n"
+           " xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
+           " xmlns:pdfxid=\"http://www.npes.org/pdfx/ns/id/\">\n"
+           "<dc:format>application/pdf</dc:format>\n"
+           "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + text + "</rdf:li></rdf:Alt></dc:title>\n"
+           "<xmp:CreateDate>" + when + "</xmp:CreateDate>\n"
+           "<xmp:ModifyDate>" + when + "</xmp:ModifyDate>\n"
+           "<xmp:MetadataDate>" + when + "</xmp:MetadataDate>\n"
+           "<xmp:CreatorTool>" + kPdfCreator + "</xmp:CreatorTool>\n"
+           "<pdf:Producer>" + kPdfProducer + "</pdf:Producer>\n"
+           "<pdf:Trapped>False</pdf:Trapped>\n"
+           "<xmpMM:DocumentID>" + uuid + "</xmpMM:DocumentID>\n"
+           "<xmpMM:InstanceID>" + uuid + "</xmpMM:InstanceID>\n"
+           "<xmpMM:VersionID>1</xmpMM:VersionID>\n"
+           "<xmpMM:RenditionClass>default</xmpMM:RenditionClass>\n"
+           "<pdfxid:GTS_PDFXVersion>" + kPdfXVersion + "</pdfxid:GTS_PDFXVersion>\n"
+           "</rdf:Description>\n"
+           "</rdf:RDF>\n"
+           "</x:xmpmeta>\n"
+           "<?xpacket end=\"w\"?>";
 }
 
 std::string PdfDocumentDate()
@@ -390,29 +491,49 @@ bool PdfPageWriter::write(const QString &basePath)
         d.pointsPerPixel = 72.0 / dpi;
         d.painter.SetPrecision(5);
 
+        // PDF/X-4 (ISO 15930-7): PDF 1.6, identified in the document information and in
+        // the XMP metadata, which say the same.
         const std::string date = PdfDocumentDate();
+        d.doc.SetPdfVersion(PoDoFo::ePdfVersion_1_6);
         PoDoFo::PdfDictionary &info = d.doc.GetInfo()->GetObject()->GetDictionary();
         info.AddKey(PoDoFo::PdfName("CreationDate"), PoDoFo::PdfString(date));
         info.AddKey(PoDoFo::PdfName("ModDate"), PoDoFo::PdfString(date));
-        // DeviceN and output intents: PDF 1.4 readers and later.
-        d.doc.SetPdfVersion(PoDoFo::ePdfVersion_1_4);
-        d.doc.GetInfo()->SetCreator(PoDoFo::PdfString("Quorvane Vantrel"));
+        info.AddKey(PoDoFo::PdfName("Creator"), PoDoFo::PdfString(kPdfCreator));
+        info.AddKey(PoDoFo::PdfName("Producer"), PoDoFo::PdfString(kPdfProducer));
+        info.AddKey(PoDoFo::PdfName("Trapped"), PoDoFo::PdfName("False"));
+        info.AddKey(PoDoFo::PdfName("GTS_PDFXVersion"), PoDoFo::PdfString(kPdfXVersion));
         const QByteArray title = s.targetName.toUtf8();
         d.doc.GetInfo()->SetTitle(PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8 *>(title.constData())));
-
-        // Output intent: the suite's CMYK profile names the printing condition.
         {
+            const std::string xmp = PdfXmpMetadata(s.targetName, date);
+            PoDoFo::PdfObject *metadata = d.doc.GetObjects().CreateObject("Metadata");
+            metadata->GetDictionary().AddKey(PoDoFo::PdfName("Subtype"), PoDoFo::PdfName("XML"));
+            // Uncompressed, so that tools that only scan for the packet find it.
+            metadata->GetStream()->Set(xmp.data(), static_cast<PoDoFo::pdf_long>(xmp.size()), PoDoFo::TVecFilters());
+            d.doc.GetCatalog()->GetDictionary().AddKey(PoDoFo::PdfName("Metadata"), metadata->Reference());
+        }
+
+        // Output intent: the printing condition of the colour space the target is written
+        // in, the suite's CMYK profile for CMYK and inks, sRGB for RGB targets.
+        {
+            const bool rgb = m_model.kind == PdfColourModel::RGB;
+            const QByteArray bytes = rgb ? SrgbProfileBytes()
+                                         : QByteArray::fromRawData(reinterpret_cast<const char *>(EmbeddedProfiles::OutputCMYK()),
+                                                                   static_cast<int>(EmbeddedProfiles::OutputCMYKSize()));
+            if (bytes.isEmpty())
+                return fail(QStringLiteral("Cannot write %1: no profile for the output intent").arg(path));
             PoDoFo::PdfObject *profile = d.doc.GetObjects().CreateObject();
-            profile->GetDictionary().AddKey(PoDoFo::PdfName("N"), static_cast<PoDoFo::pdf_int64>(4));
-            profile->GetStream()->Set(reinterpret_cast<const char *>(EmbeddedProfiles::OutputCMYK()),
-                                      static_cast<PoDoFo::pdf_long>(EmbeddedProfiles::OutputCMYKSize()));
+            profile->GetDictionary().AddKey(PoDoFo::PdfName("N"), static_cast<PoDoFo::pdf_int64>(rgb ? 3 : 4));
+            profile->GetStream()->Set(bytes.constData(), static_cast<PoDoFo::pdf_long>(bytes.size()));
             char description[256] = {};
-            cmsGetProfileInfoASCII(m_cmykProfile, cmsInfoDescription, "en", "US", description, sizeof description);
+            cmsGetProfileInfoASCII(rgb ? m_srgbProfile : m_cmykProfile, cmsInfoDescription, "en", "US", description,
+                                   sizeof description);
             PoDoFo::PdfObject *intent = d.doc.GetObjects().CreateObject("OutputIntent");
             PoDoFo::PdfDictionary &dict = intent->GetDictionary();
             dict.AddKey(PoDoFo::PdfName("S"), PoDoFo::PdfName("GTS_PDFX"));
             dict.AddKey(PoDoFo::PdfName("OutputConditionIdentifier"), PoDoFo::PdfString("Custom"));
             dict.AddKey(PoDoFo::PdfName("OutputCondition"), PoDoFo::PdfString(description));
+            dict.AddKey(PoDoFo::PdfName("RegistryName"), PoDoFo::PdfString("http://www.color.org"));
             dict.AddKey(PoDoFo::PdfName("Info"), PoDoFo::PdfString(description));
             dict.AddKey(PoDoFo::PdfName("DestOutputProfile"), profile->Reference());
             PoDoFo::PdfArray intents;
@@ -456,7 +577,14 @@ bool PdfPageWriter::write(const QString &basePath)
                 QPainter qp(&recorder);
                 m_source->paintGraphics(qp, pixels, k);
             }
-            PoDoFo::PdfPage *page = d.doc.CreatePage(PoDoFo::PdfRect(0, 0, pageWidthPt, d.pageHeight));
+            const PoDoFo::PdfRect sheet(0, 0, pageWidthPt, d.pageHeight);
+            PoDoFo::PdfPage *page = d.doc.CreatePage(sheet);
+            // The whole sheet is the target: trimmed and bled at the paper's edge.
+            for (const char *box : {"TrimBox", "BleedBox"}) {
+                PoDoFo::PdfVariant rect;
+                sheet.ToVariant(rect);
+                page->GetObject()->GetDictionary().AddKey(PoDoFo::PdfName(box), rect);
+            }
             if (d.deviceN)
                 page->AddResource(PoDoFo::PdfName("Inks"), d.deviceN->Reference(), PoDoFo::PdfName("ColorSpace"));
             d.painter.SetPage(page);

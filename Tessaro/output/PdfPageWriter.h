@@ -11,6 +11,7 @@
 // alone, or the maximum-ink mixture, as on the raster pages).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -44,7 +45,9 @@ struct PdfColourModel
     // display colours into their alternates.
     static bool forReference(ReferenceFileData &reference, cmsHPROFILE cmykProfile, PdfColourModel *model,
                              QString *error);
-    // Components of a set: its 16-bit device values / 65535.
+    // Components of a set: its device values on the 0..1 scale (RGB / 255, per cent / 100),
+    // as exact as the file gives them; written rounded to five decimals, so every 8- and
+    // 16-bit level reads back as itself.
     std::vector<double> patchComponents(const ReferenceFileSet &set) const;
 };
 
@@ -55,6 +58,18 @@ std::string TintTransformProgram(const std::vector<std::array<double, 4>> &alter
 // A date in PDF form "D:YYYYMMDDHHmmSSZ" (UTC): from SOURCE_DATE_EPOCH when it is set to a
 // number of seconds, else the current time.
 std::string PdfDocumentDate();
+
+// The PDF/X identification the files carry, in the document information and the metadata.
+inline constexpr char kPdfXVersion[] = "PDF/X-4";
+inline constexpr char kPdfCreator[] = "Quorvane Vantrel";
+inline constexpr char kPdfProducer[] = "Quorvane Vantrel (PoDoFo)";
+
+// The XMP metadata packet of a target PDF titled `title`, made at `pdfDate` (PdfDocumentDate
+// form): title, dates, tools, Trapped, document IDs and the PDF/X version, as the document
+// information gives them.
+std::string PdfXmpMetadata(const QString &title, const std::string &pdfDate);
+// sRGB as an ICC profile (lcms2's built-in), without a creation time.
+QByteArray SrgbProfileBytes();
 
 class PdfPageWriter
 {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,105 @@ TEST(PdfColourModel, RefusesInksItCannotName)
         EXPECT_FALSE(writer.write(dir.filePath("bad")));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("bad.pdf")));
     }
+}
+
+// An ink the reference gives no colour is still seen in a composite: its alternate is not
+// paper. A green-only patch of such an ink renders with ink on Ghostscript's CMYK raster
+// and mupdf's RGB raster, where it used to render as paper.
+TEST(PdfPageWriter, InkWithoutColourShowsInComposites)
+{
+    auto ref = cmykSpotReference(2, 24);
+    ref->channelLab[1].reset(); // "Green": a name, no colour
+    ReferenceFileSet &greenOnly = *ref->GetSet(0);
+    const double none[4] = {0, 0, 0, 0};
+    greenOnly.SetCMYK(none);
+    const double green[12] = {0, 100};
+    greenOnly.SetNColor(green);
+    SyntheticPage page(*ref, 6, 4, 72);
+    PdfPageWriter writer(page);
+    ASSERT_TRUE(writer.isValid()) << writer.errorString().toStdString();
+    const std::array<double, 4> &alternate = writer.colourModel().alternates.at(5);
+    EXPECT_GE(alternate[0] + alternate[1] + alternate[2] + alternate[3], 0.3) << "Green's alternate is paper";
+    if (!toolAvailable("gs"))
+        GTEST_SKIP() << "Ghostscript missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(writer.write(dir.filePath("green"))) << writer.errorString().toStdString();
+    const QString pdf = dir.filePath("green.pdf");
+    const QPoint c = patchCentre(page.s, 0, 0);
+    int rc = 0;
+    const QString cmyk = dir.filePath("cmyk.tif");
+    const std::string out = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiff32nc -r72 -sOutputFile=" + quoted(cmyk) + " " +
+                                    quoted(pdf) + " 2>&1",
+                                &rc);
+    ASSERT_EQ(rc, 0) << out;
+    TiffImage img;
+    ASSERT_TRUE(readTiff(cmyk, img));
+    unsigned ink = 0;
+    for (int ch = 0; ch < 4; ++ch)
+        ink += img.sample(c.x(), c.y(), ch);
+    EXPECT_GE(ink, 60u) << "Ghostscript renders the green-only patch as paper";
+    if (toolAvailable("mutool")) {
+        const QString png = dir.filePath("rgb.pnm");
+        const std::string m = run("mutool draw -q -r 72 -c rgb -o " + quoted(png) + " " + quoted(pdf) + " 1 2>&1", &rc);
+        ASSERT_EQ(rc, 0) << m;
+        QImage rgb(png);
+        ASSERT_FALSE(rgb.isNull());
+        const QColor shown = rgb.pixelColor(c);
+        EXPECT_LE(shown.red() + shown.green() + shown.blue(), 3 * 255 - 60) << "mupdf renders it as paper";
+    }
+}
+
+// Whether a content line "<numbers> <op>" sets exactly `values` (as the numbers read).
+bool hasColourOperator(const QByteArray &content, const char *op, const std::vector<double> &values)
+{
+    for (const QByteArray &line : content.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() != static_cast<int>(values.size()) + 1 || words.last() != op)
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < values.size() && same; ++i)
+            same = words[static_cast<int>(i)].toDouble() == values[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// Device values are the reference's own, rounded: 30 %, 50 % and 85 % are written 0.3, 0.5
+// and 0.85 (not 0.29999 from a 16-bit step), RGB 128 as 128 / 255 to five decimals, a
+// precision at which every 8- and 16-bit level reads back as itself.
+TEST(PdfPageWriter, DeviceValuesAreRoundedNotCut)
+{
+    if (!toolAvailable("qpdf"))
+        GTEST_SKIP() << "qpdf missing";
+    auto ref = cmykSpotReference(0, 4);
+    const double cmyk[4] = {30, 50, 85, 0};
+    ref->GetSet(0)->SetCMYK(cmyk);
+    SyntheticPage page(*ref, 2, 2, 72);
+    PdfPageWriter writer(page);
+    QTemporaryDir dir;
+    ASSERT_TRUE(writer.write(dir.filePath("round"))) << writer.errorString().toStdString();
+    int rc = 0;
+    const QString qdf = dir.filePath("q.pdf");
+    run("qpdf --qdf --object-streams=disable " + quoted(dir.filePath("round.pdf")) + " " + quoted(qdf), &rc);
+    ASSERT_EQ(rc, 0);
+    QFile f(qdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray content = f.readAll();
+    EXPECT_TRUE(hasColourOperator(content, "k", {0.3, 0.5, 0.85, 0})) << "30/50/85/0 % not written as 0.3 0.5 0.85 0";
+    EXPECT_FALSE(content.contains("0.29999"));
+
+    auto rgb = rgbSetsReference(4);
+    const double value[3] = {128, 0, 255};
+    rgb->GetSet(0)->SetRGB(value);
+    SyntheticPage rgbPage(*rgb, 2, 2, 72);
+    PdfPageWriter rgbWriter(rgbPage);
+    ASSERT_TRUE(rgbWriter.write(dir.filePath("rgb"))) << rgbWriter.errorString().toStdString();
+    const QString rgbQdf = dir.filePath("r.pdf");
+    run("qpdf --qdf --object-streams=disable " + quoted(dir.filePath("rgb.pdf")) + " " + quoted(rgbQdf), &rc);
+    QFile r(rgbQdf);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(hasColourOperator(r.readAll(), "rg", {0.50196, 0, 1})) << "128/255 = 0.501961";
 }
 
 TEST(PdfPageWriter, UncreatableFileStopsCleanly)

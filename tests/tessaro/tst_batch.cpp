@@ -551,9 +551,28 @@ void TestBatch::makesPdfTarget()
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith("%PDF-1.4"));
-    QVERIFY2(bytes.contains("/OutputIntents"), "the CMYK profile is the output intent");
+    QVERIFY(bytes.startsWith("%PDF-1.6"));
+    QVERIFY2(bytes.contains("/OutputIntents"), "a profile is the output intent");
     QVERIFY2(!bytes.contains("/ICCBased"), "no ICC-based colour space on the patches");
+
+    // The PDF/X-4 rules a preflight applies, read back through qpdf; the checker itself
+    // refuses the same file with a Trapped key that is neither True nor False.
+    const QString checker = QStringLiteral(VANTREL_SOURCE_DIR "/tests/support/pdfx4_check.py");
+    QString preflight;
+    const int x4 = runTool(QStringLiteral("python3"), {checker, pdf}, &preflight);
+    if (x4 != -1 && QStandardPaths::findExecutable(QStringLiteral("qpdf")).size() > 0) {
+        QVERIFY2(x4 == 0, qPrintable(preflight));
+        QByteArray broken = bytes;
+        QVERIFY(broken.contains("/Trapped/False"));
+        broken.replace("/Trapped/False", "/Trapped/Maybe");
+        const QString brokenPdf = dir.filePath(QStringLiteral("broken.pdf"));
+        QFile brokenFile(brokenPdf);
+        QVERIFY(brokenFile.open(QIODevice::WriteOnly));
+        brokenFile.write(broken);
+        brokenFile.close();
+        QCOMPARE(runTool(QStringLiteral("python3"), {checker, brokenPdf}, &preflight), 1);
+        QVERIFY2(preflight.contains(QLatin1String("Trapped")), qPrintable(preflight));
+    }
 
     QString info;
     const int pdfinfo = runTool(QStringLiteral("pdfinfo"), {pdf}, &info);

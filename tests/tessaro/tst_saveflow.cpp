@@ -189,7 +189,7 @@ void TestSaveFlow::pdfSavesOneFileOfEveryPage()
     QCOMPARE(names, (QStringList{"References/Sample.ref", "Targets/Sample.xml", "Targets/Sample.pdf", "Previews/Sample.bmp"}));
     const QByteArray pdf = contents(targets + "Sample.pdf");
     QVERIFY(entries[2].data == pdf);
-    QVERIFY(pdf.startsWith("%PDF-1.4"));
+    QVERIFY(pdf.startsWith("%PDF-1.6"));
     // One page object per target page (PoDoFo writes its objects uncompressed).
     static const QRegularExpression pageObject(QStringLiteral("/Type ?/Page[^s]"));
     QCOMPARE(int(QString::fromLatin1(pdf).count(pageObject)), 3);
