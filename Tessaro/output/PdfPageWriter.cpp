@@ -15,6 +15,7 @@
 #include "Units.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QUuid>
 #include <QFontInfo>
 #include <QPainter>
@@ -395,6 +396,8 @@ struct PdfPageWriter::Document
     PoDoFo::PdfPainter painter;
     PoDoFo::PdfObject *deviceN = nullptr;     // DeviceN colour space array, when used
     std::map<QString, PoDoFo::PdfFont *> fonts;
+    std::map<PoDoFo::PdfFont *, std::set<uint>> fontCharacters; // what each subset holds
+    std::map<QByteArray, std::unique_ptr<PoDoFo::PdfImage>> images; // by their samples' digest
     const PdfColourModel *model = nullptr;
     double pageHeight = 0.0;                  // points
     double pointsPerPixel = 1.0;              // furniture scale
@@ -454,6 +457,49 @@ struct PdfPageWriter::Document
                                                   PoDoFo::PdfEncodingFactory::GlobalIdentityEncodingInstance());
         fonts.emplace(key, f);
         return f;
+    }
+
+    // Subset tags from what each subset holds (the font's name and its characters), so a
+    // subset tag names one subset across files, as RIPs that cache fonts by name expect.
+    void tagSubsets()
+    {
+        for (const auto &[font, characters] : fontCharacters) {
+            PoDoFo::PdfDictionary &dict = font->GetObject()->GetDictionary();
+            const PoDoFo::PdfObject *base = dict.GetKey(PoDoFo::PdfName("BaseFont"));
+            if (!base || !base->IsName())
+                continue;
+            std::string name = base->GetName().GetName();
+            if (name.size() > 7 && name[6] == '+')
+                name = name.substr(7);
+            QCryptographicHash digest(QCryptographicHash::Sha256);
+            digest.addData(QByteArray::fromStdString(name));
+            for (uint c : characters)
+                digest.addData(QByteArray::number(c) + ',');
+            const QByteArray bytes = digest.result();
+            std::string tagged(6, 'A');
+            for (int i = 0; i < 6; ++i)
+                tagged[static_cast<std::size_t>(i)] = static_cast<char>('A' + static_cast<unsigned char>(bytes[i]) % 26);
+            tagged += '+' + name;
+            dict.AddKey(PoDoFo::PdfName("BaseFont"), PoDoFo::PdfName(tagged));
+            PoDoFo::PdfObject *descendants = dict.GetKey(PoDoFo::PdfName("DescendantFonts"));
+            if (!descendants)
+                continue;
+            PoDoFo::PdfObject *array = descendants->IsReference() ? doc.GetObjects().GetObject(descendants->GetReference())
+                                                                  : descendants;
+            if (!array || !array->IsArray())
+                continue;
+            for (PoDoFo::PdfObject &item : array->GetArray()) {
+                PoDoFo::PdfObject *cid = item.IsReference() ? doc.GetObjects().GetObject(item.GetReference()) : &item;
+                if (!cid || !cid->IsDictionary())
+                    continue;
+                cid->GetDictionary().AddKey(PoDoFo::PdfName("BaseFont"), PoDoFo::PdfName(tagged));
+                PoDoFo::PdfObject *descriptor = cid->GetDictionary().GetKey(PoDoFo::PdfName("FontDescriptor"));
+                if (descriptor && descriptor->IsReference())
+                    descriptor = doc.GetObjects().GetObject(descriptor->GetReference());
+                if (descriptor && descriptor->IsDictionary())
+                    descriptor->GetDictionary().AddKey(PoDoFo::PdfName("FontName"), PoDoFo::PdfName(tagged));
+            }
+        }
     }
 };
 
@@ -612,6 +658,8 @@ bool PdfPageWriter::write(const QString &basePath)
                     PoDoFo::PdfFont *font = d.font(item.font);
                     if (!font)
                         return fail(QStringLiteral("Cannot embed the font \"%1\" in %2").arg(item.font.family(), path));
+                    for (const uint c : item.text.toUcs4())
+                        d.fontCharacters[font].insert(c);
                     font->SetFontSize(static_cast<float>(item.pixelSize * d.pointsPerPixel));
                     d.painter.SetFont(font);
                     d.setColour(furnitureComponents(item.color), false);
@@ -622,6 +670,19 @@ bool PdfPageWriter::write(const QString &basePath)
                 }
                 case FurnitureItem::Image: {
                     const int w = item.image.width(), h = item.image.height();
+                    // One image object per picture in the file (the logo on every page).
+                    QCryptographicHash digest(QCryptographicHash::Sha256);
+                    digest.addData(QByteArray::number(w) + 'x' + QByteArray::number(h) + ':');
+                    for (int yy = 0; yy < h; ++yy)
+                        digest.addData(QByteArrayView(reinterpret_cast<const char *>(item.image.constScanLine(yy)),
+                                                      static_cast<qsizetype>(3) * w));
+                    const QByteArray key = digest.result();
+                    const QRectF r = item.target;
+                    if (auto known = d.images.find(key); known != d.images.end()) {
+                        d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), known->second.get(),
+                                            r.width() * d.pointsPerPixel / w, r.height() * d.pointsPerPixel / h);
+                        break;
+                    }
                     const int n = m_model.components();
                     std::vector<char> samples(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)
                                               * static_cast<std::size_t>(n));
@@ -638,17 +699,17 @@ bool PdfPageWriter::write(const QString &basePath)
                                 samples[o++] = static_cast<char>(static_cast<int>(std::lround(t * 255.0)));
                         }
                     }
-                    PoDoFo::PdfImage image(&d.doc);
-                    image.SetImageColorSpace(m_model.kind == PdfColourModel::RGB    ? PoDoFo::ePdfColorSpace_DeviceRGB
-                                             : m_model.kind == PdfColourModel::CMYK ? PoDoFo::ePdfColorSpace_DeviceCMYK
-                                                                                    : PoDoFo::ePdfColorSpace_DeviceGray);
+                    auto image = std::make_unique<PoDoFo::PdfImage>(&d.doc);
+                    image->SetImageColorSpace(m_model.kind == PdfColourModel::RGB    ? PoDoFo::ePdfColorSpace_DeviceRGB
+                                              : m_model.kind == PdfColourModel::CMYK ? PoDoFo::ePdfColorSpace_DeviceCMYK
+                                                                                     : PoDoFo::ePdfColorSpace_DeviceGray);
                     PoDoFo::PdfMemoryInputStream stream(samples.data(), static_cast<PoDoFo::pdf_long>(samples.size()));
-                    image.SetImageData(static_cast<unsigned>(w), static_cast<unsigned>(h), 8, &stream);
+                    image->SetImageData(static_cast<unsigned>(w), static_cast<unsigned>(h), 8, &stream);
                     if (d.deviceN)
-                        image.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName("ColorSpace"), d.deviceN->Reference());
-                    const QRectF r = item.target;
-                    d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), &image, r.width() * d.pointsPerPixel / w,
+                        image->GetObject()->GetDictionary().AddKey(PoDoFo::PdfName("ColorSpace"), d.deviceN->Reference());
+                    d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), image.get(), r.width() * d.pointsPerPixel / w,
                                         r.height() * d.pointsPerPixel / h);
+                    d.images.emplace(key, std::move(image));
                     break;
                 }
                 }
@@ -696,6 +757,7 @@ bool PdfPageWriter::write(const QString &basePath)
             d.painter.FinishPage();
         }
 
+        d.tagSubsets();
         PoDoFo::PdfRefCountedBuffer buffer;
         PoDoFo::PdfOutputDevice device(&buffer);
         d.doc.Write(&device);

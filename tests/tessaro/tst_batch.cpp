@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,6 +199,7 @@ private slots:
     void makesTarget();
     void makesPdfTarget_data();
     void makesPdfTarget();
+    void pdfStoresTheLogoOnceAndTagsSubsetsByContent();
     void findingsFollowTheLayout();
     void refusesWhatTheWindowRefuses_data();
     void refusesWhatTheWindowRefuses();
@@ -607,6 +609,70 @@ void TestBatch::makesPdfTarget()
         for (const QString &ink : inks)
             QVERIFY2(QFileInfo::exists(seps + QStringLiteral("/p1(") + ink + QStringLiteral(").tif")), qPrintable(ink));
     }
+}
+
+// A six-page PDF holds the logo as one image object that every page shows; font subset
+// tags follow the subset's content: other page texts give other tags, the same target the
+// same ones, and no tag is the library's running "AAAAAA+".
+void TestBatch::pdfStoresTheLogoOnceAndTagsSubsetsByContent()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("poppler's pdfimages and pdffonts missing");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto make = [&](const QString &name, const QString &out, const QString &media = QString()) {
+        QStringList arguments{QStringLiteral("--reference"), kSamples + QStringLiteral("CMYK_1485.ref"),
+                              QStringLiteral("--out"), dir.filePath(out), QStringLiteral("--dpi"),
+                              QStringLiteral("36"), QStringLiteral("--format"), QStringLiteral("pdf"),
+                              QStringLiteral("--target-name"), name, QStringLiteral("--target-version"),
+                              QStringLiteral("1")};
+        if (!media.isEmpty())
+            arguments << QStringLiteral("--printer-media") << media;
+        const RunResult r = runTessaro(arguments);
+        return r.exitCode == savedExitCode(r) ? dir.filePath(out) + QStringLiteral("/Chart/Targets/") + name +
+                                                    QStringLiteral(".pdf")
+                                              : QString();
+    };
+    auto fontNames = [](const QString &pdf) {
+        QString out;
+        runTool(QStringLiteral("pdffonts"), {pdf}, &out);
+        QStringList names;
+        for (const QString &line : out.split(QLatin1Char('\n')).mid(2))
+            if (!line.trimmed().isEmpty())
+                names.append(line.section(QLatin1Char(' '), 0, 0));
+        names.sort();
+        return names;
+    };
+    const QString alpha = make(QStringLiteral("Alpha"), QStringLiteral("a"));
+    const QString again = make(QStringLiteral("Alpha"), QStringLiteral("b"));
+    // Characters no other page text has: one subset grows.
+    const QString omega = make(QStringLiteral("Alpha"), QStringLiteral("c"), QStringLiteral("@#%&"));
+    QVERIFY(!alpha.isEmpty() && !again.isEmpty() && !omega.isEmpty());
+
+    QString images;
+    QCOMPARE(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), alpha}, &images), 0);
+    QSet<QString> objects;
+    int shown = 0;
+    for (const QString &line : images.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList columns = line.simplified().split(QLatin1Char(' '));
+        if (columns.size() < 12)
+            continue;
+        ++shown;
+        objects.insert(columns.at(10));
+    }
+    QCOMPARE(shown, 6);
+    QCOMPARE(objects.size(), 1);
+
+    const QStringList alphaFonts = fontNames(alpha);
+    QVERIFY2(!alphaFonts.isEmpty(), "no fonts listed");
+    for (const QString &font : alphaFonts) {
+        QVERIFY2(font.size() > 7 && font.at(6) == QLatin1Char('+'), qPrintable(font));
+        QVERIFY2(!font.startsWith(QLatin1String("AAAAA")) && !font.mid(1).startsWith(QLatin1String("AAAAA")),
+                 qPrintable(font));
+    }
+    QCOMPARE(fontNames(again), alphaFonts);
+    QVERIFY2(fontNames(omega) != alphaFonts, qPrintable(alphaFonts.join(QLatin1Char(' '))));
 }
 
 void TestBatch::findingsFollowTheLayout()
