@@ -731,15 +731,16 @@ bool PdfPageWriter::write(const QString &basePath)
                     const RasterSpan &c = layout.columns[static_cast<std::size_t>(col)];
                     const ReferenceFileSet *set = m_source->patchSet(k, col, row);
                     // A border covers the patch's column cell and the half gaps around it;
-                    // the half gap below only where a patch follows in that column, as
-                    // the raster's gap rows look at the patch below them.
+                    // the half gap below where a patch follows in that column, as the
+                    // raster's gap rows look at the patch below them, and below the page's
+                    // last row, whose gap rows the raster gives to the row above.
                     // The ring never covers the patch itself, which an empty slot leaves white.
                     if (s.autopositioningBorders && m_source->hasBorder(k, row, col)) {
                         const int right = c.cell + c.size + c.gap, bottom = r.start + r.size;
                         rect(c.cell, r.cell, right, r.start, m_model.black);
                         rect(c.cell, r.start, c.start, bottom, m_model.black);
                         rect(c.start + c.size, r.start, right, bottom, m_model.black);
-                        if (row + 1 < s.patchesY && m_source->patchExists(k, col, row + 1))
+                        if (row + 1 == s.patchesY || m_source->patchExists(k, col, row + 1))
                             rect(c.cell, bottom, right, bottom + (r.gap - r.gap / 2), m_model.black);
                     }
                     if (m_source->patchSeparator(k, col, row))

@@ -535,3 +535,87 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, PdfKinds,
                          [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Autopositioning borders and separators at print resolutions: inside the target frame
+// (patches, gaps, borders, separators, the frame; no text there) every pixel of the PDF's
+// black plate equals the TIFF page's black, except within one pixel of an edge of the TIFF.
+// The last row of a page is not full, so its border ends above empty cells.
+class PdfBorderGeometry : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
+{
+    if (!pdfToolsAvailable())
+        GTEST_SKIP() << "Ghostscript, pdfinfo or qpdf missing";
+    const int dpi = GetParam();
+    TargetSettings settings;
+    settings.resolution = dpi;
+    settings.patchesX = 7;
+    settings.patchesY = 4;
+    settings.numberOfPages = 1;
+    settings.patchCount = 7 * 4 - 3;
+    settings.blackWhiteSeparators = true;
+    settings.autopositioningBorders = true;
+    settings.patchMarginX = 1000;
+    settings.patchMarginY = 1000;
+    settings.useCMYK = true;
+    settings.useNColor = false;
+    settings.useRGB = false;
+    for (PaperSize &p : settings.papers)
+        p.selected = false;
+    settings.papers.append(PaperSize(QStringLiteral("Small"), 180000, 120000, 0, 0, 0, 0, true));
+    settings.pageSize = QSizeF(180000, 120000);
+    auto ref = cmykSpotReference(0, settings.patchCount);
+    TargetPage page(nullptr, &settings);
+    page.resize(600, 424);
+    placeSets(page, ref.get(), TargetPage::RowByRow);
+    ASSERT_NE(page.grid(), nullptr);
+
+    QTemporaryDir dir;
+    {
+        const datetest::FixedSaveDate fixedDate("1741597200");
+        TiffWriter tiffWriter(&page, false);
+        ASSERT_TRUE(tiffWriter.isValid()) << tiffWriter.errorString().toStdString();
+        ASSERT_TRUE(tiffWriter.writePage(dir.filePath("t"), 1)) << tiffWriter.errorString().toStdString();
+        PdfPageWriter pdfWriter(&page);
+        ASSERT_TRUE(pdfWriter.write(dir.filePath("t"))) << pdfWriter.errorString().toStdString();
+    }
+    const QString sepDir = dir.filePath("seps");
+    ASSERT_TRUE(QDir().mkpath(sepDir));
+    const auto pages = renderSeparations(dir.filePath("t.pdf"), dpi, sepDir);
+    ASSERT_EQ(pages.size(), 1u);
+    const Separation &pdfBlack = pages[0].at("Black");
+    TiffImage tiff;
+    ASSERT_TRUE(readTiff(dir.filePath("t_P1.tiff"), tiff));
+    auto tiffIsBlack = [&](int x, int y) { return tiff.sample(x, y, 3) >= 128; };
+    auto pdfIsBlack = [&](int x, int y) { return pdfBlack.ink(x, y) >= 128; };
+
+    const RasterPatchLayout layout = ComputeRasterPatchLayout(settings);
+    const int x0 = layout.ox - layout.frame - 1, y0 = layout.oy - layout.frame - 1;
+    const int x1 = layout.ox + layout.areaWidth + 2, y1 = layout.oy + layout.areaHeight + 2;
+    ASSERT_TRUE(x0 > 1 && y0 > 1 && x1 < int(tiff.width) - 1 && y1 < int(tiff.height) - 1);
+    int black = 0, apart = 0;
+    QPoint first(-1, -1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            black += tiffIsBlack(x, y);
+            if (tiffIsBlack(x, y) == pdfIsBlack(x, y))
+                continue;
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx)
+                    edge = tiffIsBlack(x + dx, y + dy) != tiffIsBlack(x, y);
+            if (!edge) {
+                if (apart++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+    EXPECT_GT(black, 1000);
+    EXPECT_EQ(apart, 0) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
+                        << "," << first.y() << " (TIFF " << (tiffIsBlack(first.x(), first.y()) ? "black" : "white")
+                        << "); target area " << x0 << "," << y0 << " to " << x1 << "," << y1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, PdfBorderGeometry, ::testing::Values(300, 600));
+
