@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <QFontInfo>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QSaveFile>
 
 #include <podofo/podofo.h>
@@ -61,6 +62,33 @@ QString podofoText(const PoDoFo::PdfError &e)
     if (!callStack.empty() && !callStack.front().GetInformation().empty())
         text += QStringLiteral(" (") + QString::fromStdString(callStack.front().GetInformation()) + QLatin1Char(')');
     return text;
+}
+
+// Whether `path` has no curve.
+bool isStraight(const QPainterPath &path)
+{
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (path.elementAt(i).isCurveTo())
+            return false;
+    return true;
+}
+
+// `path` with every point moved to the pixel boundary that a pixel-centre fill of the path
+// paints up to: the pixels whose centres the path covers, and no others.
+QPainterPath snappedToPixels(const QPainterPath &path)
+{
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    auto snap = [](double v) { return std::ceil(v - 0.5); };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p(snap(e.x), snap(e.y));
+        if (e.isMoveTo())
+            out.moveTo(p);
+        else
+            out.lineTo(p);
+    }
+    return out;
 }
 
 } // namespace
@@ -643,6 +671,22 @@ bool PdfPageWriter::write(const QString &basePath)
                     d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
                     break;
                 case FurnitureItem::Stroke:
+                    if (isStraight(item.path)) {
+                        // Lines and boxes: the pen's outline with its edges on the pixel
+                        // boundaries the raster page paints up to, so any RIP's fill rule
+                        // paints the TIFF page's pixels.
+                        // A pen of one pixel or less is drawn by the raster page as a line
+                        // of single pixels right of and below the mathematical line.
+                        const bool thin = item.penWidth <= 1.0;
+                        QPainterPathStroker stroker;
+                        stroker.setWidth(thin ? 1.0 : item.penWidth);
+                        stroker.setCapStyle(item.cap);
+                        stroker.setJoinStyle(item.join);
+                        d.setColour(furnitureComponents(item.color), false);
+                        d.path(snappedToPixels(stroker.createStroke(thin ? item.path.translated(0.5, 0.5) : item.path)));
+                        d.painter.Fill(false);
+                        break;
+                    }
                     d.setColour(furnitureComponents(item.color), true);
                     d.painter.SetStrokeWidth(item.penWidth * d.pointsPerPixel);
                     d.painter.SetLineCapStyle(item.cap == Qt::FlatCap    ? PoDoFo::ePdfLineCapStyle_Butt

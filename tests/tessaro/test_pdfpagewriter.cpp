@@ -65,12 +65,15 @@ struct Separation
 // (255 = paper), which is undone here. Ghostscript's default fill adjustment paints every
 // pixel a shape touches; without it a pixel is painted when its centre is inside, so shapes
 // on the pixel grid keep their size.
-std::vector<std::map<std::string, Separation>> renderSeparations(const QString &pdf, int dpi, const QString &dir)
+// `asRips`: Ghostscript's own default fill rule (any pixel a shape touches), as a RIP
+// paints, instead of the pixel-centre rule.
+std::vector<std::map<std::string, Separation>> renderSeparations(const QString &pdf, int dpi, const QString &dir,
+                                                                 bool asRips = false)
 {
     int rc = 0;
+    const std::string rule = asRips ? std::string(" ") : std::string(" -c '0 0 .setfilladjust2' -f ");
     const std::string out = run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep -r" + std::to_string(dpi)
-                                    + " -sOutputFile=" + quoted(dir + "/p%d.tif") + " -c '0 0 .setfilladjust2' -f "
-                                    + quoted(pdf) + " 2>&1",
+                                    + " -sOutputFile=" + quoted(dir + "/p%d.tif") + rule + quoted(pdf) + " 2>&1",
                                 &rc);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(out.find("rror"), std::string::npos) << out;
@@ -536,9 +539,10 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, PdfKinds,
 
 } // namespace
 
-// Autopositioning borders and separators at print resolutions: inside the target frame
-// (patches, gaps, borders, separators, the frame; no text there) every pixel of the PDF's
-// black plate equals the TIFF page's black, except within one pixel of an edge of the TIFF.
+// Autopositioning borders and separators at print resolutions, rendered with the fill rule
+// RIPs use: inside the target frame (patches, gaps, borders, separators, the frame; no text
+// there) every pixel of the PDF's black plate equals the TIFF page's black, except within
+// one pixel of an edge of the TIFF.
 // The last row of a page is not full, so its border ends above empty cells.
 class PdfBorderGeometry : public ::testing::TestWithParam<int>
 {
@@ -557,6 +561,7 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
     settings.patchCount = 7 * 4 - 3;
     settings.blackWhiteSeparators = true;
     settings.autopositioningBorders = true;
+    settings.showReferenceArea = true;
     settings.patchMarginX = 1000;
     settings.patchMarginY = 1000;
     settings.useCMYK = true;
@@ -583,7 +588,7 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
     }
     const QString sepDir = dir.filePath("seps");
     ASSERT_TRUE(QDir().mkpath(sepDir));
-    const auto pages = renderSeparations(dir.filePath("t.pdf"), dpi, sepDir);
+    const auto pages = renderSeparations(dir.filePath("t.pdf"), dpi, sepDir, true);
     ASSERT_EQ(pages.size(), 1u);
     const Separation &pdfBlack = pages[0].at("Black");
     TiffImage tiff;
@@ -615,6 +620,38 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
     EXPECT_EQ(apart, 0) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
                         << "," << first.y() << " (TIFF " << (tiffIsBlack(first.x(), first.y()) ? "black" : "white")
                         << "); target area " << x0 << "," << y0 << " to " << x1 << "," << y1;
+
+    // The reference area's box is stroked: across its middle, its two sides (and the left
+    // header's bar after them) are as wide as on the TIFF page and within one pixel of where
+    // it has them.
+    const int boxLeft = static_cast<int>(4000.0 * dpi / 25400.0), boxTop = static_cast<int>(settings.borderTop * dpi / 25400.0);
+    const int middle = boxTop + static_cast<int>(15000.0 * dpi / 25400.0);
+    auto runs = [&](auto isBlack) {
+        std::vector<std::pair<int, int>> found; // start, length
+        for (int x = 1; x < boxLeft + static_cast<int>(50000.0 * dpi / 25400.0); ++x)
+            if (isBlack(x, middle) && !isBlack(x - 1, middle))
+                found.emplace_back(x, 1);
+            else if (isBlack(x, middle) && !found.empty())
+                ++found.back().second;
+        return found;
+    };
+    const auto tiffSides = runs(tiffIsBlack), pdfSides = runs(pdfIsBlack);
+    auto text = [](const std::vector<std::pair<int, int>> &r) {
+        std::string t;
+        for (const auto &[start, length] : r)
+            t += std::to_string(start) + "+" + std::to_string(length) + " ";
+        return t;
+    };
+    // The box's two sides, then the left header's bar.
+    ASSERT_GE(tiffSides.size(), 2u) << "row " << middle << ": " << text(tiffSides);
+    ASSERT_EQ(pdfSides.size(), tiffSides.size()) << "row " << middle << ": TIFF " << text(tiffSides) << "| PDF "
+                                                 << text(pdfSides);
+    for (std::size_t i = 0; i < tiffSides.size(); ++i) {
+        EXPECT_EQ(pdfSides[i].second, tiffSides[i].second)
+            << dpi << " dpi, run " << i << " width: TIFF " << text(tiffSides) << "| PDF " << text(pdfSides);
+        EXPECT_LE(std::abs(pdfSides[i].first - tiffSides[i].first), 1)
+            << dpi << " dpi, run " << i << " position: TIFF " << text(tiffSides) << "| PDF " << text(pdfSides);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, PdfBorderGeometry, ::testing::Values(300, 600));
