@@ -64,12 +64,19 @@ QString podofoText(const PoDoFo::PdfError &e)
     return text;
 }
 
-// Whether `path` has no curve.
+// Whether `path` is made of horizontal and vertical lines only.
 bool isStraight(const QPainterPath &path)
 {
-    for (int i = 0; i < path.elementCount(); ++i)
-        if (path.elementAt(i).isCurveTo())
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo())
             return false;
+        if (i > 0 && e.isLineTo()) {
+            const QPainterPath::Element from = path.elementAt(i - 1);
+            if (from.x != e.x && from.y != e.y)
+                return false;
+        }
+    }
     return true;
 }
 
@@ -78,7 +85,7 @@ bool isStraight(const QPainterPath &path)
 QPainterPath snappedToPixels(const QPainterPath &path)
 {
     QPainterPath out;
-    out.setFillRule(Qt::WindingFill);
+    out.setFillRule(path.fillRule());
     auto snap = [](double v) { return std::ceil(v - 0.5); };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
@@ -666,8 +673,10 @@ bool PdfPageWriter::write(const QString &basePath)
             for (const FurnitureItem &item : recorder.items()) {
                 switch (item.kind) {
                 case FurnitureItem::Fill:
+                    // Straight-edged shapes with their edges on the pixel boundaries the
+                    // raster page fills up to (bars, the starting lines).
                     d.setColour(furnitureComponents(item.color), false);
-                    d.path(item.path);
+                    d.path(isStraight(item.path) ? snappedToPixels(item.path) : item.path);
                     d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
                     break;
                 case FurnitureItem::Stroke:

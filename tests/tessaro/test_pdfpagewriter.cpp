@@ -539,12 +539,22 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, PdfKinds,
 
 } // namespace
 
-// Autopositioning borders and separators at print resolutions, rendered with the fill rule
+// Autopositioning borders, separators and starting lines at print resolutions, rendered with the fill rule
 // RIPs use: inside the target frame (patches, gaps, borders, separators, the frame; no text
 // there) every pixel of the PDF's black plate equals the TIFF page's black, except within
 // one pixel of an edge of the TIFF.
 // The last row of a page is not full, so its border ends above empty cells.
-class PdfBorderGeometry : public ::testing::TestWithParam<int>
+struct GeometryCase
+{
+    const char *name;
+    int dpi;
+    bool autopositioningBorders, blackWhiteSeparators, startingLines;
+    // Pixels allowed two pixels off: the slanted edges of the starting lines' small
+    // triangles, which the raster page paints without partial pixels and a RIP with them.
+    int slanted = 0;
+};
+
+class PdfBorderGeometry : public ::testing::TestWithParam<GeometryCase>
 {
 };
 
@@ -552,15 +562,17 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
 {
     if (!pdfToolsAvailable())
         GTEST_SKIP() << "Ghostscript, pdfinfo or qpdf missing";
-    const int dpi = GetParam();
+    const GeometryCase &g = GetParam();
+    const int dpi = g.dpi;
     TargetSettings settings;
     settings.resolution = dpi;
     settings.patchesX = 7;
     settings.patchesY = 4;
     settings.numberOfPages = 1;
     settings.patchCount = 7 * 4 - 3;
-    settings.blackWhiteSeparators = true;
-    settings.autopositioningBorders = true;
+    settings.blackWhiteSeparators = g.blackWhiteSeparators;
+    settings.autopositioningBorders = g.autopositioningBorders;
+    settings.startingLinesTintoraDesk = g.startingLines;
     settings.showReferenceArea = true;
     settings.patchMarginX = 1000;
     settings.patchMarginY = 1000;
@@ -617,7 +629,7 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
             }
         }
     EXPECT_GT(black, 1000);
-    EXPECT_EQ(apart, 0) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
+    EXPECT_LE(apart, g.slanted) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
                         << "," << first.y() << " (TIFF " << (tiffIsBlack(first.x(), first.y()) ? "black" : "white")
                         << "); target area " << x0 << "," << y0 << " to " << x1 << "," << y1;
 
@@ -654,5 +666,14 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, PdfBorderGeometry, ::testing::Values(300, 600));
+// The instruments' page kinds: autopositioning borders (the textile instrument), black and
+// white separators, the desk instrument's starting lines.
+INSTANTIATE_TEST_SUITE_P(Instruments, PdfBorderGeometry,
+                         ::testing::Values(GeometryCase{"autopositioning_300", 300, true, true, false},
+                                           GeometryCase{"autopositioning_600", 600, true, true, false},
+                                           GeometryCase{"separators_300", 300, false, true, false},
+                                           GeometryCase{"separators_600", 600, false, true, false},
+                                           GeometryCase{"desk_lines_300", 300, false, false, true, 4},
+                                           GeometryCase{"desk_lines_600", 600, false, false, true, 4}),
+                         [](const ::testing::TestParamInfo<GeometryCase> &info) { return std::string(info.param.name); });
 
