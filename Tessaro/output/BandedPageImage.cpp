@@ -177,20 +177,6 @@ std::vector<std::pair<int, int>> BandedPageImage::shapeRows(const QSize &pageSiz
             rows.emplace_back(static_cast<int>(std::floor(box.top())) - kSpare,
                               static_cast<int>(std::ceil(box.bottom())) + kSpare);
     };
-    // Lines only, each horizontal or vertical.
-    auto axisAligned = [](const QPainterPath &path) {
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement)
-                return false;
-            if (i > 0 && e.isLineTo()) {
-                const QPainterPath::Element p = path.elementAt(i - 1);
-                if (p.x != e.x && p.y != e.y)
-                    return false;
-            }
-        }
-        return true;
-    };
     for (const FurnitureItem &item : recorder.items()) {
         QRectF box;
         switch (item.kind) {
@@ -204,7 +190,7 @@ std::vector<std::pair<int, int>> BandedPageImage::shapeRows(const QSize &pageSiz
             break;
         }
         case FurnitureItem::Stroke:
-            if (axisAligned(item.path)) {
+            if (IsAxisAligned(item.path)) {
                 // Straight edges cut anywhere alike; only the joins and caps at the
                 // corners have slanted edges.
                 for (int i = 0; i < item.path.elementCount(); ++i) {

@@ -200,6 +200,21 @@ PageFurnitureRecorder::PageFurnitureRecorder(const QSize &size)
 
 PageFurnitureRecorder::~PageFurnitureRecorder() = default;
 
+bool IsAxisAligned(const QPainterPath &path)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo() || e.type == QPainterPath::CurveToDataElement)
+            return false;
+        if (i > 0 && e.isLineTo()) {
+            const QPainterPath::Element from = path.elementAt(i - 1);
+            if (from.x != e.x && from.y != e.y)
+                return false;
+        }
+    }
+    return true;
+}
+
 QPaintEngine *PageFurnitureRecorder::paintEngine() const
 {
     return m_engine.get();

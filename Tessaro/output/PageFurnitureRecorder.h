@@ -37,6 +37,9 @@ struct FurnitureItem
     QRectF target;                   // Image: where it lands, device pixels
 };
 
+// Whether `path` is made of horizontal and vertical lines only (no curve, no slant).
+bool IsAxisAligned(const QPainterPath &path);
+
 class PageFurnitureEngine;
 
 class PageFurnitureRecorder : public QPaintDevice

@@ -64,22 +64,6 @@ QString podofoText(const PoDoFo::PdfError &e)
     return text;
 }
 
-// Whether `path` is made of horizontal and vertical lines only.
-bool isStraight(const QPainterPath &path)
-{
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isCurveTo())
-            return false;
-        if (i > 0 && e.isLineTo()) {
-            const QPainterPath::Element from = path.elementAt(i - 1);
-            if (from.x != e.x && from.y != e.y)
-                return false;
-        }
-    }
-    return true;
-}
-
 // `path` with every point moved to the pixel boundary that a pixel-centre fill of the path
 // paints up to: the pixels whose centres the path covers, and no others.
 QPainterPath snappedToPixels(const QPainterPath &path)
@@ -676,11 +660,11 @@ bool PdfPageWriter::write(const QString &basePath)
                     // Straight-edged shapes with their edges on the pixel boundaries the
                     // raster page fills up to (bars, the starting lines).
                     d.setColour(furnitureComponents(item.color), false);
-                    d.path(isStraight(item.path) ? snappedToPixels(item.path) : item.path);
+                    d.path(IsAxisAligned(item.path) ? snappedToPixels(item.path) : item.path);
                     d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
                     break;
                 case FurnitureItem::Stroke:
-                    if (isStraight(item.path)) {
+                    if (IsAxisAligned(item.path)) {
                         // Lines and boxes: the pen's outline with its edges on the pixel
                         // boundaries the raster page paints up to, so any RIP's fill rule
                         // paints the TIFF page's pixels.
