@@ -419,6 +419,7 @@ struct PdfPageWriter::Document
     std::map<QByteArray, std::unique_ptr<PoDoFo::PdfImage>> images; // by their samples' digest
     const PdfColourModel *model = nullptr;
     double pageHeight = 0.0;                  // points
+    double top = 0.0;                         // points: the y of the raster page's first pixel row
     double pointsPerPixel = 1.0;              // furniture scale
 
     // Colour operators of the model's space: fill ("cs"/"sc") or stroke ("CS"/"SC").
@@ -443,7 +444,7 @@ struct PdfPageWriter::Document
     }
 
     double x(double px) const { return px * pointsPerPixel; }
-    double y(double px) const { return pageHeight - px * pointsPerPixel; }
+    double y(double px) const { return top - px * pointsPerPixel; }
 
     void path(const QPainterPath &p)
     {
@@ -554,6 +555,11 @@ bool PdfPageWriter::write(const QString &basePath)
         d.model = &m_model;
         d.pageHeight = paperHeight * kPointsPerMicrometre;
         d.pointsPerPixel = 72.0 / dpi;
+        // A RIP's page is a whole number of pixels high, its rows counted from the bottom
+        // edge: the rows of the raster page are counted from the top, so they start at the
+        // paper's height rounded to whole pixels, where a RIP at this resolution starts them
+        // (at most half a pixel from the paper's top).
+        d.top = std::round(Units::PagePixelsFromMicrometres(paperHeight, dpi)) * d.pointsPerPixel;
         d.painter.SetPrecision(5);
 
         // PDF/X-4 (ISO 15930-7): PDF 1.6, identified in the document information and in

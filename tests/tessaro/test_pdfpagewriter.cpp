@@ -549,10 +549,11 @@ struct GeometryCase
     const char *name;
     int dpi;
     bool autopositioningBorders, blackWhiteSeparators, startingLines;
-    // Pixels allowed two pixels off: the slanted edges of the starting lines' small
-    // triangles, which the raster page paints without partial pixels and a RIP with them.
-    int slanted = 0;
 };
+
+// Pixels allowed two pixels off: points of the round positioning marks, which the raster
+// page paints by pixel centres and a RIP with every pixel the curve touches.
+constexpr int kRoundMarkPixels = 4;
 
 class PdfBorderGeometry : public ::testing::TestWithParam<GeometryCase>
 {
@@ -629,7 +630,7 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
             }
         }
     EXPECT_GT(black, 1000);
-    EXPECT_LE(apart, g.slanted) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
+    EXPECT_LE(apart, kRoundMarkPixels) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
                         << "," << first.y() << " (TIFF " << (tiffIsBlack(first.x(), first.y()) ? "black" : "white")
                         << "); target area " << x0 << "," << y0 << " to " << x1 << "," << y1;
 
@@ -673,7 +674,7 @@ INSTANTIATE_TEST_SUITE_P(Instruments, PdfBorderGeometry,
                                            GeometryCase{"autopositioning_600", 600, true, true, false},
                                            GeometryCase{"separators_300", 300, false, true, false},
                                            GeometryCase{"separators_600", 600, false, true, false},
-                                           GeometryCase{"desk_lines_300", 300, false, false, true, 4},
-                                           GeometryCase{"desk_lines_600", 600, false, false, true, 4}),
+                                           GeometryCase{"desk_lines_300", 300, false, false, true},
+                                           GeometryCase{"desk_lines_600", 600, false, false, true}),
                          [](const ::testing::TestParamInfo<GeometryCase> &info) { return std::string(info.param.name); });
 
