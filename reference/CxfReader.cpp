@@ -260,11 +260,15 @@ private:
     // element `e` it stands in, refuses the file.
     double Value(std::string_view text, const XMLElement* e) const
     {
-        double checked = 0.0;
-        if (!StringUtil::TrimView(text).empty() && !StringUtil::ParseNumber(text, checked) && valueFault.empty())
-            valueFault = "line " + std::to_string(e ? e->GetLineNum() + lineOffset : 0) + ", " + (e ? e->Name() : "value") +
-                         ": \"" + std::string(StringUtil::TrimView(text)) + "\" is not a number";
-        return application ? static_cast<double>(StringUtil::ParseFloat(text)) : StringUtil::ParseDouble(text);
+        double value = 0.0;
+        if (!StringUtil::ParseNumber(text, value)) {
+            if (!StringUtil::TrimView(text).empty() && valueFault.empty())
+                valueFault = "line " + std::to_string(e ? e->GetLineNum() + lineOffset : 0) + ", " +
+                             (e ? e->Name() : "value") + ": \"" + std::string(StringUtil::TrimView(text)) +
+                             "\" is not a number";
+            return 0.0;
+        }
+        return application ? static_cast<double>(StringUtil::ParseFloat(text)) : value;
     }
     double Value(const XMLElement* e) const
     {

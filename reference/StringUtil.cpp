@@ -45,17 +45,26 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
+// Whether the whole of `text` (blanks around it aside) is one finite number; it is then in
+// `value`, which stays untouched otherwise.
+template <typename T>
+bool TryParseWhole(std::string_view text, T& value)
+{
+    text = Trimmed(text);
+    T parsed = T(0);
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, parsed, std::chars_format::general);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
 template <typename T>
 T ParseWhole(std::string_view text)
 {
-    text = Trimmed(text);
-    if (text.empty())
-        return T(0);
     T value = T(0);
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value))
-        return T(0);
+    TryParseWhole(text, value);
     return value;
 }
 
@@ -110,17 +119,7 @@ std::vector<std::string> Split(std::string_view text, char sep)
 
 double ParseDouble(std::string_view text) { return ParseWhole<double>(text); }
 
-bool ParseNumber(std::string_view text, double& value)
-{
-    text = Trimmed(text);
-    double parsed = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, parsed, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
-}
+bool ParseNumber(std::string_view text, double& value) { return TryParseWhole(text, value); }
 
 float ParseFloat(std::string_view text) { return ParseWhole<float>(text); }
 
