@@ -147,6 +147,14 @@ QSizeF TargetSettings::availableTargetSize() const
     return QSizeF(w, h);
 }
 
+QSizeF TargetSettings::selectedPaperSize() const
+{
+    for (const PaperSize &paper : papers)
+        if (paper.selected)
+            return QSizeF(paper.width, paper.height);
+    return pageSize;
+}
+
 bool TargetSettings::hasVerificationFrame() const
 {
     return verificationPatches && patchesX >= 3 && patchesY >= 3;

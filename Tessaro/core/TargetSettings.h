@@ -41,6 +41,9 @@ public:
     QPointF borderOrigin() const;
     // Paper size less the four borders.
     QSizeF printableSize() const;
+    // The paper the TIFF and PDF pages are made at: the selected paper of the list, else
+    // pageSize (um).
+    QSizeF selectedPaperSize() const;
     // Area the patch grid of one page may occupy, after the page furniture and
     // the instrument's target area cap.
     QSizeF availableTargetSize() const;

@@ -529,14 +529,7 @@ bool PdfPageWriter::write(const QString &basePath)
         return false;
     const QString path = filePath(basePath);
     const TargetSettings &s = m_source->settings();
-    double paperWidth = s.pageSize.width(), paperHeight = s.pageSize.height(); // um
-    for (const PaperSize &paper : s.papers) {
-        if (paper.selected) {
-            paperWidth = paper.width;
-            paperHeight = paper.height;
-            break;
-        }
-    }
+    const double paperWidth = s.selectedPaperSize().width(), paperHeight = s.selectedPaperSize().height(); // um
     const int dpi = std::max(1, s.resolution);
     // The furniture is recorded on the raster page's own pixel grid, so every mark lands
     // where the TIFF page has it.

@@ -339,13 +339,9 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
 QString TargetSaver::pageSizeProblem(const TargetSaveInputs &inputs, int dpi) const
 {
     const TargetSettings &s = settings();
-    double width = s.pageSize.width(); // um
-    double height = s.pageSize.height();
-    for (const PaperSize &paper : s.papers)
-        if (paper.selected) {
-            width = std::max(width, double(paper.width));
-            height = std::max(height, double(paper.height));
-        }
+    // DCS pages are made at pageSize, TIFF and PDF pages at the selected paper: the larger counts.
+    const double width = std::max(s.pageSize.width(), s.selectedPaperSize().width()); // um
+    const double height = std::max(s.pageSize.height(), s.selectedPaperSize().height());
     const QString size = QStringLiteral("%1 x %2 mm")
                              .arg(Units::MillimetresFromMicrometres(width), 0, 'f', 0)
                              .arg(Units::MillimetresFromMicrometres(height), 0, 'f', 0);

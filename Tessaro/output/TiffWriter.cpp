@@ -367,16 +367,9 @@ void TiffWriter::setup()
     if (!isValid())
         return;
     const TargetSettings &s = pageSource().settings();
-    double paperWidth = s.pageSize.width(), paperHeight = s.pageSize.height();
-    for (const PaperSize &paper : s.papers) {
-        if (paper.selected) {
-            paperWidth = paper.width;
-            paperHeight = paper.height;
-            break;
-        }
-    }
-    width = static_cast<int>(Units::PagePixelsFromMicrometres(paperWidth, s.resolution));
-    height = static_cast<int>(Units::PagePixelsFromMicrometres(paperHeight, s.resolution));
+    const QSizeF paper = s.selectedPaperSize();
+    width = static_cast<int>(Units::PagePixelsFromMicrometres(paper.width(), s.resolution));
+    height = static_cast<int>(Units::PagePixelsFromMicrometres(paper.height(), s.resolution));
 
     outputProfile = cmsOpenProfileFromMem(EmbeddedProfiles::OutputCMYK(),
                                           static_cast<cmsUInt32Number>(EmbeddedProfiles::OutputCMYKSize()));
