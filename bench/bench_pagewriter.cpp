@@ -14,7 +14,7 @@
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
 #include "DCSWriter.h"
-#include "TargetPage.h"
+#include "PagePainter.h"
 #include "TiffWriter.h"
 
 #include <QApplication>
@@ -97,8 +97,8 @@ int runOne(const QString &format, const QString &paper, int dpi, bool whole)
             settings.pageSize = QSizeF(p.width, p.height);
     }
     auto reference = cmykTarget(settings.patchCount);
-    TargetPage page(nullptr, &settings);
-    page.resize(800, 566);
+    PagePainter page(settings);
+    page.setScreenSize(QSize(800, 566));
     const PatchPlacement placement = PatchPlacement::compute(settings, *reference, RowByRow);
     placement.applyPrintOrder(*reference);
     page.setupPatches(reference.get(), placement);
@@ -116,18 +116,18 @@ int runOne(const QString &format, const QString &paper, int dpi, bool whole)
     QString path, error;
     for (int r = 0; r < repeats && ok && format != QStringLiteral("none"); ++r) {
         if (pdf) {
-            PdfPageWriter writer(&page);
+            PdfPageWriter writer(page);
             ok = writer.write(base);
             error = writer.errorString();
             path = PdfPageWriter::filePath(base);
         } else if (tiff) {
-            TiffWriter writer(&page, false);
+            TiffWriter writer(page, false);
             writer.setBandRows(whole ? writer.imageHeight() : 0);
             ok = writer.writePage(base, 1);
             error = writer.errorString();
             path = TiffWriter::pageFilePath(base, 1);
         } else {
-            DCSWriter writer(&page);
+            DCSWriter writer(page);
             // The DCS page height is known at writePage; no page is this tall.
             writer.setBandRows(whole ? 1 << 30 : 0);
             ok = writer.writePage(base, 1);

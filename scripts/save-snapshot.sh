@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Saves a target of every sample reference with "Tessaro --batch" (8- and 16-bit TIFF, DCS,
-# and a DOC target) with SOURCE_DATE_EPOCH set, and records the files and the printed text
+# PDF, and a DOC target) with SOURCE_DATE_EPOCH set, and records the files and the printed text
 # in a folder, so two builds (or two runs) can be compared byte for byte:
 #   scripts/save-snapshot.sh TESSARO_BINARY SNAPSHOT_DIR
 #   diff -r SNAPSHOT_A SNAPSHOT_B        # no output: identical saves
@@ -45,9 +45,12 @@ for ref in "$root"/samples/references/*; do
   run "${base}_tiff" --reference "$rel" --format tiff --dpi 150
   run "${base}_tiff16" --reference "$rel" --format tiff16 --dpi 100
   run "${base}_dcs" --reference "$rel" --format dcs --dpi 100
+  run "${base}_pdf" --reference "$rel" --format pdf --dpi 100
 done
 run CMYK_1485_doc --reference samples/references/CMYK_1485.ref --module doc --format tiff --dpi 100 \
   --instrument "Tintora Vestra 8mm" --paper A4 --target-name DocTarget
 run RGB_216_advanced --reference samples/references/RGB_216.ref --mode advanced --format tiff --dpi 100 \
   --order column --flip-horizontal --left-header off --borders 20,20,20,20 --patch-size 8x8
+run CMYK_1485_textile --reference samples/references/CMYK_1485.ref --mode advanced --format tiff --dpi 150 \
+  --instrument "Tintora Vestra zq (textile)"
 echo "snapshot in $snapshot: $(find "$snapshot" -type f | wc -l) files"

@@ -7,12 +7,11 @@
 #include "ReferenceFileSet.h"
 #include "TargetSettings.h"
 #include "Units.h"
-#include "TargetPage.h"
+#include "PagePainter.h"
 #include "TargetPatchGrid.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -150,84 +149,68 @@ void fillRun(uint8_t *run, std::size_t pixelBytes, std::size_t count)
 }
 
 // The application's page painter as a raster page source.
-class TargetPageSource : public RasterPageSource
+class PainterPageSource : public RasterPageSource
 {
 public:
-    explicit TargetPageSource(TargetPage &page)
-        : m_page(page)
+    explicit PainterPageSource(const PagePainter &painter)
+        : m_painter(painter)
     {
     }
 
-    TargetSettings &settings() const override { return *m_page.targetSettings(); }
+    const TargetSettings &settings() const override { return m_painter.settings(); }
 
     ReferenceFileData *firstReference() const override
     {
-        const ReferenceFileSet *set = m_page.grid() ? m_page.placement().firstSet() : nullptr;
+        const ReferenceFileSet *set = m_painter.grid() ? m_painter.placement().firstSet() : nullptr;
         return set ? set->GetData() : nullptr;
     }
 
-    void paintGraphics(QPainter &painter, const QSize &imageSize, int pageNumber) override
+    void paintGraphics(QPainter &painter, const QSize &imageSize, int pageNumber) const override
     {
-        m_page.pageNumber = pageNumber;
-        // Pages are painted on a thread of their own; the widget is updated on its own.
-        if (QThread::currentThread() == m_page.thread())
-            m_page.update();
-        else
-            QMetaObject::invokeMethod(&m_page, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-        m_page.showPatches = false;
-        m_page.renderPage(painter, imageSize);
-        m_page.showPatches = true;
+        m_painter.paintOutput(painter, imageSize, pageNumber);
     }
 
-    int screenWidth() const override { return m_page.width(); }
+    QSize screenSize() const override { return m_painter.screenSize(); }
 
-    void paintScreen(QPainter &painter, int pageNumber) override
+    void paintScreen(QPainter &painter, int pageNumber) const override
     {
-        m_page.pageNumber = pageNumber;
-        m_page.update();
-        m_page.showPatches = true;
-        m_page.render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        m_painter.paintScreen(painter, m_painter.screenSize(), pageNumber);
     }
 
     // Where the sets are comes from the placement; separators and borders are the grid's
     // colour decisions.
     bool patchExists(int page, int col, int row) const override
     {
-        return m_page.grid() && m_page.placement().hasSlot(page, col, row);
+        return m_painter.grid() && m_painter.placement().hasSlot(page, col, row);
     }
 
     const ReferenceFileSet *patchSet(int page, int col, int row) const override
     {
-        return m_page.grid() ? m_page.placement().setAt(page, col, row) : nullptr;
+        return m_painter.grid() ? m_painter.placement().setAt(page, col, row) : nullptr;
     }
 
     bool patchSeparator(int page, int col, int row) const override
     {
-        const TargetPatch *p = patch(page, col, row);
+        const TargetPatchGrid *grid = m_painter.grid();
+        const TargetPatch *p = grid ? grid->patchAt(col, row, page) : nullptr;
         return p && p->separator;
     }
 
     bool hasBorder(int page, int row, int col) const override
     {
-        const TargetPatchGrid *grid = m_page.grid();
+        const TargetPatchGrid *grid = m_painter.grid();
         return grid && grid->hasBorder(page, row, col);
     }
 
 private:
-    const TargetPatch *patch(int page, int col, int row) const
-    {
-        const TargetPatchGrid *grid = m_page.grid();
-        return grid ? grid->patchAt(col, row, page) : nullptr;
-    }
-
-    TargetPage &m_page;
+    const PagePainter &m_painter;
 };
 
 } // namespace
 
-std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page)
+std::unique_ptr<RasterPageSource> MakePainterPageSource(const PagePainter &painter)
 {
-    return std::make_unique<TargetPageSource>(page);
+    return std::make_unique<PainterPageSource>(painter);
 }
 
 RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &s)
@@ -264,14 +247,14 @@ RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &s)
     return layout;
 }
 
-BaseImgWriter::BaseImgWriter(TargetPage *page, bool sixteenBitSamples)
-    : m_ownedSource(std::make_unique<TargetPageSource>(*page))
+BaseImgWriter::BaseImgWriter(const PagePainter &painter, bool sixteenBitSamples)
+    : m_ownedSource(std::make_unique<PainterPageSource>(painter))
     , m_source(m_ownedSource.get())
 {
     init(sixteenBitSamples);
 }
 
-BaseImgWriter::BaseImgWriter(RasterPageSource &source, bool sixteenBitSamples)
+BaseImgWriter::BaseImgWriter(const RasterPageSource &source, bool sixteenBitSamples)
     : m_source(&source)
 {
     init(sixteenBitSamples);
@@ -408,7 +391,7 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
         setPageError(QStringLiteral("The page has no pixels to write"));
         return false;
     }
-    TargetSettings &s = m_source->settings();
+    const TargetSettings &s = m_source->settings();
     prepareBlackPixel(m_rgbOutput);
 
     // The painted page graphics at full resolution, a band of rows at a time.

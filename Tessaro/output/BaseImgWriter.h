@@ -25,7 +25,7 @@ class QPainter;
 class QSize;
 class ReferenceFileData;
 class ReferenceFileSet;
-class TargetPage;
+class PagePainter;
 class TargetSettings;
 
 // One small output interface: a format is opened by its own means, then receives
@@ -40,23 +40,24 @@ public:
     virtual QString errorString() const = 0;
 };
 
-// The page as the raster engine sees it. The application adapts TargetPage to it; tests
+// The page as the raster engine sees it. The application adapts PagePainter to it; tests
 // hand in pages of their own. Rows are counted within a page and may run one past its
-// last row: such look-ups follow the grid's flat index into the next page.
+// last row: such look-ups follow the grid's flat index into the next page. Every call may
+// come from any thread, several at once.
 class RasterPageSource
 {
 public:
     virtual ~RasterPageSource() = default;
-    virtual TargetSettings &settings() const = 0;
+    virtual const TargetSettings &settings() const = 0;
     // The reference of the first placed set in grid order; null when none is placed.
     virtual ReferenceFileData *firstReference() const = 0;
     // Paints page `pageNumber` (1-based) into a surface of imageSize pixels without patch
     // fills, target frame and auto-positioning borders.
-    virtual void paintGraphics(QPainter &painter, const QSize &imageSize, int pageNumber) = 0;
-    // Width in pixels of the page as shown on screen, and the page painted as on screen
-    // (patches in display colours) at that scale.
-    virtual int screenWidth() const = 0;
-    virtual void paintScreen(QPainter &painter, int pageNumber) = 0;
+    virtual void paintGraphics(QPainter &painter, const QSize &imageSize, int pageNumber) const = 0;
+    // Size in pixels of the page as shown on screen, and the page painted as on screen
+    // (patches in display colours) at that size.
+    virtual QSize screenSize() const = 0;
+    virtual void paintScreen(QPainter &painter, int pageNumber) const = 0;
 
     virtual bool patchExists(int page, int col, int row) const = 0;
     virtual const ReferenceFileSet *patchSet(int page, int col, int row) const = 0;
@@ -80,7 +81,7 @@ struct RasterPatchLayout
 RasterPatchLayout ComputeRasterPatchLayout(const TargetSettings &settings);
 
 // The application's page painter as a page source (the painter is not owned).
-std::unique_ptr<RasterPageSource> MakeTargetPageSource(TargetPage &page);
+std::unique_ptr<RasterPageSource> MakePainterPageSource(const PagePainter &painter);
 
 class BaseImgWriter : public QObject
 {
@@ -88,9 +89,9 @@ public:
     static constexpr int kMaxSamples = 12;
 
     // Writer on the application's page painter (not owned).
-    BaseImgWriter(TargetPage *page, bool sixteenBit);
+    BaseImgWriter(const PagePainter &painter, bool sixteenBit);
     // Writer on any page source (not owned, must outlive the writer).
-    BaseImgWriter(RasterPageSource &source, bool sixteenBit);
+    BaseImgWriter(const RasterPageSource &source, bool sixteenBit);
     ~BaseImgWriter() override;
 
     BaseImgWriter(const BaseImgWriter &) = delete;
@@ -135,7 +136,7 @@ protected:
     void setPageError(const QString &text) { m_error = text; }
     bool hasRGBOutput() const { return m_rgbOutput; }
     void setRGBOutput(bool rgb) { m_rgbOutput = rgb; }
-    RasterPageSource &pageSource() const { return *m_source; }
+    const RasterPageSource &pageSource() const { return *m_source; }
 
     std::vector<uint8_t> blackPixel;   // kMaxSamples samples of bytesPerSample bytes
     int width = 0;                     // pixels, set by the subclass
@@ -154,7 +155,7 @@ private:
     void invertLine(uint8_t *line) const;
 
     std::unique_ptr<RasterPageSource> m_ownedSource;
-    RasterPageSource *m_source = nullptr;
+    const RasterPageSource *m_source = nullptr;
     std::vector<uint8_t> m_invertMask;   // per channel: 1 when stored inverted
     int m_bandRows = 0;                  // 0: the page image's choice
     bool m_rgbOutput = false;

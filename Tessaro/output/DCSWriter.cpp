@@ -478,13 +478,13 @@ bool DcsOutput::close()
 
 // ---- DCSWriter ----
 
-DCSWriter::DCSWriter(TargetPage *page)
-    : BaseImgWriter(page, false)
+DCSWriter::DCSWriter(const PagePainter &painter)
+    : BaseImgWriter(painter, false)
 {
     setup();
 }
 
-DCSWriter::DCSWriter(RasterPageSource &source)
+DCSWriter::DCSWriter(const RasterPageSource &source)
     : BaseImgWriter(source, false)
 {
     setup();
@@ -588,7 +588,7 @@ bool DCSWriter::writeComposite(DcsOutput &output, const DcsPageFormat &format, i
 {
     QImage image(format.previewWidth, format.previewHeight, QImage::Format_ARGB32);
     image.fill(255u);
-    const int screenWidth = pageSource().screenWidth();
+    const int screenWidth = pageSource().screenSize().width();
     if (screenWidth > 0) {
         QPainter painter(&image);
         const double scale = static_cast<double>(format.previewWidth) / screenWidth;

@@ -92,8 +92,8 @@ private:
 class DCSWriter : public BaseImgWriter
 {
 public:
-    explicit DCSWriter(TargetPage *page);
-    explicit DCSWriter(RasterPageSource &source);
+    explicit DCSWriter(const PagePainter &painter);
+    explicit DCSWriter(const RasterPageSource &source);
 
     // basePath + "_P<page>.eps".
     static QString pageFilePath(const QString &basePath, int pageNumber);

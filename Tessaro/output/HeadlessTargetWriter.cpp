@@ -1,7 +1,7 @@
-// Saving a session's target on a page painter that is never shown.
+// Saving a session's target without a window.
 #include "HeadlessTargetWriter.h"
 
-#include "TargetPage.h"
+#include "PagePainter.h"
 #include "TargetSaver.h"
 
 namespace {
@@ -48,14 +48,15 @@ HeadlessTargetWriter::~HeadlessTargetWriter() = default;
 
 TargetSaveResult HeadlessTargetWriter::write(TargetSession &session, const TargetSaveRequest &request)
 {
-    TargetPage page(nullptr, &session.settings());
-    page.setAttribute(Qt::WA_DontShowOnScreen);
-    page.fitIntoContainer(QSize(kPageAreaWidth, kPageAreaHeight));
-    // A page never shown gets no resize event; the scale is needed before the grid.
-    page.scaleToSize(page.width(), page.height());
+    TargetSettings &settings = session.settings();
+    PagePainter painter(settings);
+    const QSize shown = PagePainter::fittedSize(settings, QSize(kPageAreaWidth, kPageAreaHeight));
+    painter.setScreenSize(shown);
+    // The definition records the scale the page is shown at, as the window's does.
+    settings.scaleFactor = PagePainter::scaleFor(settings, shown.width(), shown.height(), settings.scaleFactor);
     if (session.reference())
-        page.setupPatches(session.reference(), session.placement());
-    TargetSaver saver(&page, d->interaction);
+        painter.setupPatches(session.reference(), session.placement());
+    TargetSaver saver(&painter, d->interaction);
     // Nobody could answer whether to save a target with errors; the caller reads them.
     TargetSaveRequest headless = request;
     headless.confirmErrors = false;

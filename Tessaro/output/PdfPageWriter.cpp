@@ -313,13 +313,13 @@ std::string PdfDocumentDate()
 
 // ---- writer ----
 
-PdfPageWriter::PdfPageWriter(TargetPage *page)
-    : m_ownedSource(MakeTargetPageSource(*page)), m_source(m_ownedSource.get())
+PdfPageWriter::PdfPageWriter(const PagePainter &painter)
+    : m_ownedSource(MakePainterPageSource(painter)), m_source(m_ownedSource.get())
 {
     setup();
 }
 
-PdfPageWriter::PdfPageWriter(RasterPageSource &source) : m_source(&source)
+PdfPageWriter::PdfPageWriter(const RasterPageSource &source) : m_source(&source)
 {
     setup();
 }

@@ -25,7 +25,7 @@ class QColor;
 class RasterPageSource;
 class ReferenceFileData;
 class ReferenceFileSet;
-class TargetPage;
+class PagePainter;
 
 // The colour space of one PDF target file.
 struct PdfColourModel
@@ -75,9 +75,9 @@ class PdfPageWriter
 {
 public:
     // Writer on the application's page painter (not owned).
-    explicit PdfPageWriter(TargetPage *page);
+    explicit PdfPageWriter(const PagePainter &painter);
     // Writer on any page source (not owned, must outlive the writer).
-    explicit PdfPageWriter(RasterPageSource &source);
+    explicit PdfPageWriter(const RasterPageSource &source);
     ~PdfPageWriter();
 
     PdfPageWriter(const PdfPageWriter &) = delete;
@@ -103,7 +103,7 @@ private:
     void setError(const QString &text);
 
     std::unique_ptr<RasterPageSource> m_ownedSource;
-    RasterPageSource *m_source = nullptr;
+    const RasterPageSource *m_source = nullptr;
     ReferenceFileData *m_reference = nullptr;
     PdfColourModel m_model;
     cmsHPROFILE m_cmykProfile = nullptr;

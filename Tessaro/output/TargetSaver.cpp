@@ -16,7 +16,7 @@
 #include "PreviewBitmap.h"
 #include "SaveTransaction.h"
 #include "TargetPackage.h"
-#include "TargetPage.h"
+#include "PagePainter.h"
 #include "TiffWriter.h"
 
 #include <QCoreApplication>
@@ -26,9 +26,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <optional>
 
@@ -76,21 +81,21 @@ QString stagedPath(const QString &stagingBase, const QString &target)
 
 } // namespace
 
-TargetSaver::TargetSaver(TargetSettings &settings, ReferenceFileData *reference, TargetPage *page,
+TargetSaver::TargetSaver(TargetSettings &settings, ReferenceFileData *reference, const PagePainter *painter,
                          const SuiteEnvironment &environment, UserInteraction &interaction, QWidget *dialogParent)
     : m_settingsRecord(&settings),
       m_reference(reference),
-      m_page(page),
+      m_painter(painter),
       m_environmentOf(&environment),
       m_interaction(interaction),
       m_parent(dialogParent)
 {
 }
 
-TargetSaver::TargetSaver(TargetPage *page, UserInteraction &interaction, QWidget *dialogParent)
+TargetSaver::TargetSaver(const PagePainter *painter, UserInteraction &interaction, QWidget *dialogParent)
     : m_settingsRecord(nullptr),
       m_reference(nullptr),
-      m_page(page),
+      m_painter(painter),
       m_environmentOf(nullptr),
       m_interaction(interaction),
       m_parent(dialogParent)
@@ -183,7 +188,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         return refuse(InvalidName, tr("The target name must not contain control characters (line ends, tabs)."));
     }
 
-    if (!m_reference || !m_page) {
+    if (!m_reference || !m_painter) {
         m_interaction.critical(m_parent, saveTitle(), tr("There is no target to save. Please open a reference file first."));
         return Failed;
     }
@@ -369,46 +374,80 @@ QString TargetSaver::pageSizeProblem(const TargetSaveInputs &inputs, int dpi) co
     return QString();
 }
 
+int TargetSaver::pagesAtOnce(int pages) const
+{
+    const int cores = m_pagesAtOnce > 0 ? m_pagesAtOnce : QThread::idealThreadCount();
+    return std::clamp(std::min(cores, kMaxPagesAtOnce), 1, std::max(1, pages));
+}
+
 bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenBit)
 {
     const int pages = static_cast<int>(m_pagePaths.size());
-
-    // The writers move the painter through the pages; it goes back to the page it showed.
-    const int shownPage = m_page->pageNumber;
-    const bool shownPatches = m_page->showPatches;
-    bool complete = true;
-    auto writeAll = [&](auto &writer) {
-        if (!writer.isValid()) {
-            m_errors.append(tr("The page files cannot be written: %1").arg(writer.errorString()));
-            return;
+    // Pages are painted at once on the cores, each by a writer of its own; a page's bytes do
+    // not depend on which writer or thread made it. Pages are announced, collected and
+    // deflated in page order.
+    const int workers = pagesAtOnce(pages);
+    std::vector<std::unique_ptr<BaseImgWriter>> writers;
+    for (int i = 0; i < workers; ++i) {
+        if (dcs)
+            writers.push_back(std::make_unique<DCSWriter>(*m_painter));
+        else
+            writers.push_back(std::make_unique<TiffWriter>(*m_painter, sixteenBit));
+        if (!writers.back()->isValid()) {
+            m_errors.append(tr("The page files cannot be written: %1").arg(writers.back()->errorString()));
+            return true;
         }
-        for (int k = 1; k <= pages; ++k) {
-            m_progress->step(k - 1, tr("Writing page %1 of %2: %3")
-                                        .arg(k)
-                                        .arg(pages)
-                                        .arg(QFileInfo(m_pagePaths[k - 1]).fileName()));
-            if (m_progress->cancelled()) {
-                complete = false;
-                return;
-            }
-            if (!writer.writePage(stagingBase, k))
-                m_errors.append(tr("Cannot write page %1 (%2): %3")
-                                    .arg(k)
-                                    .arg(native(m_pagePaths[k - 1]), writer.errorString()));
-            else
-                deflateStaged(stagingBase, m_pagePaths[k - 1]);
-        }
-    };
-    if (dcs) {
-        DCSWriter writer(m_page);
-        writeAll(writer);
-    } else {
-        TiffWriter writer(m_page, sixteenBit);
-        writeAll(writer);
     }
-    m_page->pageNumber = shownPage;
-    m_page->showPatches = shownPatches;
-    m_page->update();
+    auto writePage = [&](BaseImgWriter &writer, int k) {
+        return dcs ? static_cast<DCSWriter &>(writer).writePage(stagingBase, k)
+                   : static_cast<TiffWriter &>(writer).writePage(stagingBase, k);
+    };
+
+    struct InFlight
+    {
+        int page;
+        BaseImgWriter *writer;
+        std::thread thread;
+        bool ok = false;
+    };
+    std::deque<InFlight> inFlight;
+    std::vector<BaseImgWriter *> idle;
+    for (const auto &writer : writers)
+        idle.push_back(writer.get());
+    auto collectOldest = [&] {
+        InFlight &done = inFlight.front();
+        done.thread.join();
+        const int k = done.page;
+        if (!done.ok)
+            m_errors.append(tr("Cannot write page %1 (%2): %3")
+                                .arg(k)
+                                .arg(native(m_pagePaths[k - 1]), done.writer->errorString()));
+        else
+            deflateStaged(stagingBase, m_pagePaths[k - 1]);
+        idle.push_back(done.writer);
+        inFlight.pop_front();
+    };
+
+    bool complete = true;
+    for (int k = 1; k <= pages && complete; ++k) {
+        if (idle.empty())
+            collectOldest();
+        m_progress->step(k - 1, tr("Writing page %1 of %2: %3")
+                                    .arg(k)
+                                    .arg(pages)
+                                    .arg(QFileInfo(m_pagePaths[k - 1]).fileName()));
+        if (m_progress->cancelled()) {
+            complete = false;
+            break;
+        }
+        BaseImgWriter *writer = idle.back();
+        idle.pop_back();
+        inFlight.push_back(InFlight{k, writer, std::thread(), false});
+        InFlight &started = inFlight.back();
+        started.thread = std::thread([&writePage, &started] { started.ok = writePage(*started.writer, started.page); });
+    }
+    while (!inFlight.empty())
+        collectOldest();
     return complete;
 }
 
@@ -419,19 +458,13 @@ bool TargetSaver::writePdf(const QString &stagingBase)
                             .arg(QFileInfo(m_pagePaths.front()).fileName()));
     if (m_progress->cancelled())
         return false;
-    // The writer moves the painter through the pages; it goes back to the page it showed.
-    const int shownPage = m_page->pageNumber;
-    const bool shownPatches = m_page->showPatches;
-    PdfPageWriter writer(m_page);
+    PdfPageWriter writer(*m_painter);
     if (!writer.isValid())
         m_errors.append(tr("The PDF file cannot be written: %1").arg(writer.errorString()));
     else if (!writer.write(stagingBase))
         m_errors.append(tr("Cannot write the PDF file %1: %2").arg(native(m_pagePaths.front()), writer.errorString()));
     else
         deflateStaged(stagingBase, m_pagePaths.front());
-    m_page->pageNumber = shownPage;
-    m_page->showPatches = shownPatches;
-    m_page->update();
     return true;
 }
 
@@ -522,7 +555,7 @@ void TargetSaver::writePreview()
     settings().previewFile = m_previewPath;
     const QString staged = m_transaction->stagedPath(m_previewPath);
     QString reason = tr("no place to make it");
-    if (staged.isEmpty() || !savePreviewBitmap(*m_page, staged, &reason))
+    if (staged.isEmpty() || !savePreviewBitmap(*m_painter, staged, &reason))
         m_errors.append(tr("Cannot write the preview bitmap %1: %2").arg(native(m_previewPath), reason));
 }
 

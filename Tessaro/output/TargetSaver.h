@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,7 +29,7 @@ class QIODevice;
 class QWidget;
 class ReferenceFileData;
 class SuiteEnvironment;
-class TargetPage;
+class PagePainter;
 class TargetSettings;
 
 // The save inputs of the form.
@@ -50,16 +51,16 @@ public:
     static constexpr int kMinDpi = TargetLimits::kMinDpi;
     static constexpr int kMaxDpi = TargetLimits::kMaxDpi;
 
-    // None of the objects is owned; all must outlive the saver. `page` shows `reference`'s
-    // placed sets and has a size (the preview bitmap is rendered from it, shown or not);
+    // None of the objects is owned; all must outlive the saver. `painter` paints
+    // `reference`'s placed sets and has a screen size (the preview bitmap is painted at it);
     // `dialogParent` only parents the boxes.
-    TargetSaver(TargetSettings &settings, ReferenceFileData *reference, TargetPage *page,
+    TargetSaver(TargetSettings &settings, ReferenceFileData *reference, const PagePainter *painter,
                 const SuiteEnvironment &environment, UserInteraction &interaction,
                 QWidget *dialogParent = nullptr);
     // A saver of a session's target (see write()).
-    TargetSaver(TargetPage *page, UserInteraction &interaction, QWidget *dialogParent = nullptr);
+    TargetSaver(const PagePainter *painter, UserInteraction &interaction, QWidget *dialogParent = nullptr);
 
-    // Saves `session`'s target: its settings, reference and folders, the pages of `page`.
+    // Saves `session`'s target: its settings, reference and folders, the pages `painter` paints.
     TargetSaveResult write(TargetSession &session, const TargetSaveRequest &request) override;
 
     // Called with true once the user has confirmed and writing starts, with false when
@@ -84,6 +85,11 @@ public:
     // The resolution in dots per inch when `text` is a decimal integer in 1..5000.
     static bool parseResolution(const QString &text, int *dpi);
 
+    // Pages painted at once: 0 (the default) for one per core, at most kMaxPagesAtOnce.
+    // The files are the same whatever the number.
+    static constexpr int kMaxPagesAtOnce = 4;
+    void setPagesAtOnce(int pages) { m_pagesAtOnce = std::max(0, pages); }
+
     // Paths of the last save (empty until known).
     QString targetsFolder() const { return m_targetsFolder; }
     QString definitionPath() const { return m_definitionPath; }
@@ -99,6 +105,7 @@ private:
     // Why no page file can hold the target's page at `dpi`; empty when one can.
     QString pageSizeProblem(const TargetSaveInputs &inputs, int dpi) const;
     void setBusy(bool busy);
+    int pagesAtOnce(int pages) const;
     bool writePages(const QString &stagingBase, bool dcs, bool sixteenBit);
     bool writePdf(const QString &stagingBase);
     void deflateStaged(const QString &stagingBase, const QString &target);
@@ -114,7 +121,7 @@ private:
 
     TargetSettings *m_settingsRecord;
     ReferenceFileData *m_reference;
-    TargetPage *m_page;
+    const PagePainter *m_painter;
     const SuiteEnvironment *m_environmentOf;
     UserInteraction &m_interaction;
     QWidget *m_parent;
@@ -131,6 +138,7 @@ private:
     EntryDeflater *m_deflater = nullptr; // deflates each page for the archive as it is done
     SaveTransaction *m_transaction = nullptr; // where the files of the running save are made
     int m_steps = 0;
+    int m_pagesAtOnce = 0;
     bool m_busy = false;
 };
 

@@ -345,13 +345,13 @@ bool TiffOutput::close()
 
 // ---- TiffWriter ----
 
-TiffWriter::TiffWriter(TargetPage *page, bool sixteenBitSamples)
-    : BaseImgWriter(page, sixteenBitSamples)
+TiffWriter::TiffWriter(const PagePainter &painter, bool sixteenBitSamples)
+    : BaseImgWriter(painter, sixteenBitSamples)
 {
     setup();
 }
 
-TiffWriter::TiffWriter(RasterPageSource &source, bool sixteenBitSamples)
+TiffWriter::TiffWriter(const RasterPageSource &source, bool sixteenBitSamples)
     : BaseImgWriter(source, sixteenBitSamples)
 {
     setup();

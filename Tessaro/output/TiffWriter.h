@@ -90,8 +90,8 @@ private:
 class TiffWriter : public BaseImgWriter
 {
 public:
-    TiffWriter(TargetPage *page, bool sixteenBit);
-    TiffWriter(RasterPageSource &source, bool sixteenBit);
+    TiffWriter(const PagePainter &painter, bool sixteenBit);
+    TiffWriter(const RasterPageSource &source, bool sixteenBit);
 
     // basePath + "_P<page>.tiff".
     static QString pageFilePath(const QString &basePath, int pageNumber);

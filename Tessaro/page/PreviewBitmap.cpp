@@ -1,32 +1,36 @@
 // Preview bitmap of a saved target.
 #include "PreviewBitmap.h"
 
+#include "PagePainter.h"
+
 #include <QImage>
-#include <QPixmap>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTransform>
-#include <QWidget>
 
-QImage previewThumbnail(QWidget &page)
+QImage previewThumbnail(const PagePainter &painter)
 {
-    const QSize size = page.size();
+    const QSize size = painter.screenSize();
     if (size.isEmpty())
         return QImage();
-    QPixmap pixmap(size);
-    page.render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QImage page(size, QImage::Format_RGB32);
+    {
+        QPainter p(&page);
+        painter.paintScreen(p, size, 1);
+    }
     // Counter-clockwise on screen: the page's top edge goes to the left.
-    const QPixmap turned = pixmap.transformed(QTransform().rotate(-90), Qt::FastTransformation);
-    return turned.scaled(150, 150, Qt::KeepAspectRatio, Qt::FastTransformation).toImage();
+    const QImage turned = page.transformed(QTransform().rotate(-90), Qt::FastTransformation);
+    return turned.scaled(150, 150, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
-bool savePreviewBitmap(QWidget &page, const QString &path, QString *reason)
+bool savePreviewBitmap(const PagePainter &painter, const QString &path, QString *reason)
 {
     auto fail = [reason](const QString &why) {
         if (reason)
             *reason = why;
         return false;
     };
-    const QImage thumbnail = previewThumbnail(page);
+    const QImage thumbnail = previewThumbnail(painter);
     if (thumbnail.isNull())
         return fail(QStringLiteral("the page gives no picture"));
     // Unbuffered: a failed write fails the commit instead of being lost in a buffer flush.

@@ -328,7 +328,7 @@ bool TargetPatchGrid::hasBorder(int page, int row, int col) const
     return false;
 }
 
-void TargetPatchGrid::paintPatches(QPainter &painter, int page, double x0, double y0) const
+void TargetPatchGrid::paintPatches(QPainter &painter, int page, double scale, double x0, double y0) const
 {
     if (columns <= 0 || rows <= 0 || page < 1)
         return;
@@ -356,7 +356,7 @@ void TargetPatchGrid::paintPatches(QPainter &painter, int page, double x0, doubl
     }
 }
 
-void TargetPatchGrid::paintBorders(QPainter &painter, int page, double x0, double y0) const
+void TargetPatchGrid::paintBorders(QPainter &painter, int page, double scale, double x0, double y0) const
 {
     if (columns <= 0 || rows <= 0 || page < 1)
         return;

@@ -7,7 +7,7 @@
 // right-hand neighbour is similar, so the instrument sees the step; auto-positioning
 // border = a black frame of half a gap around a light patch with a similar neighbour.
 // Rows are counted over all pages where a parameter says so (row + (page - 1) x rows).
-// Lengths here are millimetres; `scale` is pixels per millimetre.
+// Lengths here are millimetres; a paint's `scale` is pixels per millimetre.
 #pragma once
 
 #include "ReferenceFileSet.h"
@@ -102,7 +102,6 @@ public:
 
     void setPatchSize(double widthMm, double heightMm);
     void setGap(double gapXMm, double gapYMm);
-    void setScale(double pixelsPerMm) { scale = pixelsPerMm; }
     void setBlackWhiteSeparators(bool on) { blackWhiteSeparators = on; }
     void setAutopositioningBorders(bool on) { autopositioningBorders = on; }
     void setStartOffset(double mm) { startOffset = mm; }
@@ -126,12 +125,10 @@ public:
     // Auto-positioning border test of the patch at (page, row, col).
     bool hasBorder(int page, int row, int col) const;
 
-    // Screen painting of one page; (x0, y0) is the first patch's top-left corner in pixels.
-    void paintPatches(QPainter &painter, int page, double x0, double y0) const;
-    void paintBorders(QPainter &painter, int page, double x0, double y0) const;
-
-    double width() const { return columns * (sizeX + gapX) * scale; }
-    double height() const { return rows * (sizeY + gapY) * scale; }
+    // Screen painting of one page at `scale` pixels per mm; (x0, y0) is the first patch's
+    // top-left corner in pixels.
+    void paintPatches(QPainter &painter, int page, double scale, double x0, double y0) const;
+    void paintBorders(QPainter &painter, int page, double scale, double x0, double y0) const;
 
     // Text and display colour of a set's reference data (first matching kind of its file);
     // spectral-model colours go through `cache` when one is given.
@@ -153,7 +150,6 @@ public:
     double gapY = 1.0;   // mm
     double sizeX = 18.0; // mm
     double sizeY = 18.0; // mm
-    double scale = 1.0;  // pixels per mm
     double startOffset = 0.0; // mm
 
 private:

@@ -48,10 +48,8 @@ void Tessaro::updatePages()
 
 void Tessaro::showPainterPage(int page)
 {
-    if (targetPage) {
-        targetPage->pageNumber = page;
-        targetPage->update();
-    }
+    if (targetPage)
+        targetPage->showPage(page);
     ui.pageHolder->update();
 }
 

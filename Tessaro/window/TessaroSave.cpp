@@ -1,5 +1,5 @@
 // Main window: the save flow of the target package. The slot only gathers the form's save
-// inputs; the session saves through TargetSaver on the window's page.
+// inputs; the session saves through TargetSaver on the painter of the window's page.
 #include "Tessaro.h"
 
 #include "TargetPage.h"
@@ -20,7 +20,7 @@ void Tessaro::saveTarget()
     inputs.sixteenBit = ui.checkBox16Bit->isChecked();
     inputs.comment = ui.commentTextEdit->toPlainText();
 
-    TargetSaver saver(targetPage, *interaction, this);
+    TargetSaver saver(targetPage ? &targetPage->painter() : nullptr, *interaction, this);
     saver.busyChanged = [this](bool busy) {
         if (busy)
             setCursor(Qt::WaitCursor);

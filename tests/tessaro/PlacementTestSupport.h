@@ -1,11 +1,20 @@
 // Places a reference's sets on a page as the session does: the core's placement for the
 // page's settings and order flags, its print order written into the reference, and the
-// page's grid built from it.
+// painter's grid built from it.
 #pragma once
 
 #include "PatchPlacement.h"
 #include "ReferenceFileData.h"
+#include "PagePainter.h"
 #include "TargetPage.h"
+
+inline PatchPlacement placeSets(PagePainter &painter, ReferenceFileData *data, int orderFlags)
+{
+    const PatchPlacement placement = PatchPlacement::compute(painter.settings(), *data, orderFlags);
+    placement.applyPrintOrder(*data);
+    painter.setupPatches(data, placement);
+    return placement;
+}
 
 inline PatchPlacement placeSets(TargetPage &page, ReferenceFileData *data, int orderFlags)
 {

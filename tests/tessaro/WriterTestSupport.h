@@ -7,7 +7,7 @@
 
 #include "TargetSettings.h"
 #include "BaseImgWriter.h"
-#include "TargetPage.h"
+#include "PagePainter.h"
 
 #include <QFile>
 #include <QPainter>
@@ -43,16 +43,16 @@ public:
             p.selected = p.name.startsWith(QStringLiteral("A4"));
     }
 
-    TargetSettings &settings() const override { return s; }
+    const TargetSettings &settings() const override { return s; }
     ReferenceFileData *firstReference() const override { return ref.GetSetCount() ? &ref : nullptr; }
-    void paintGraphics(QPainter &painter, const QSize &size, int) override
+    void paintGraphics(QPainter &painter, const QSize &size, int) const override
     {
         painter.fillRect(QRect(0, 0, size.width(), size.height()), Qt::white);
         painter.fillRect(blackBar(size), Qt::black);
         painter.fillRect(grayBar(size), QColor(128, 128, 128));
     }
-    int screenWidth() const override { return 594; }
-    void paintScreen(QPainter &painter, int) override
+    QSize screenSize() const override { return QSize(594, 420); }
+    void paintScreen(QPainter &painter, int) const override
     {
         painter.fillRect(QRect(0, 0, 594, 420), Qt::white);
         painter.fillRect(QRect(100, 100, 200, 100), Qt::red);

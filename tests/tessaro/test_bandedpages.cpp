@@ -89,7 +89,7 @@ std::unique_ptr<ReferenceFileData> referenceFor(Colours colours, int count)
 }
 
 // A page of `c` with its grid set up; the settings live in `settings`.
-std::unique_ptr<TargetPage> makePage(const BandCase &c, TargetSettings &settings, ReferenceFileData &reference)
+std::unique_ptr<PagePainter> makePage(const BandCase &c, TargetSettings &settings, ReferenceFileData &reference)
 {
     settings.resolution = c.dpi;
     settings.patchesX = 36;
@@ -105,15 +105,15 @@ std::unique_ptr<TargetPage> makePage(const BandCase &c, TargetSettings &settings
         if (p.selected)
             settings.pageSize = QSizeF(p.width, p.height);
     }
-    auto page = std::make_unique<TargetPage>(nullptr, &settings);
-    page->resize(600, 424);
-    placeSets(*page, &reference, TargetPage::RowByRow);
+    auto page = std::make_unique<PagePainter>(settings);
+    page->setScreenSize(QSize(600, 424));
+    placeSets(*page, &reference, PatchOrderFlag::RowByRow);
     return page;
 }
 
 // Writes page 1 with `bandRows` rows a band (0: the writer's own choice; -1: the whole
 // page as one band) and returns the file's bytes; the page height goes to `pageRows`.
-QByteArray writeWithBands(TargetPage &page, Format format, int bandRows, const QString &base, int &pageRows)
+QByteArray writeWithBands(const PagePainter &page, Format format, int bandRows, const QString &base, int &pageRows)
 {
     auto run = [&](BaseImgWriter &writer, auto write, const QString &path) -> QByteArray {
         EXPECT_TRUE(writer.isValid()) << writer.errorString().toStdString();
@@ -128,10 +128,10 @@ QByteArray writeWithBands(TargetPage &page, Format format, int bandRows, const Q
         return file.readAll();
     };
     if (format == Format::Dcs) {
-        DCSWriter writer(&page);
+        DCSWriter writer(page);
         return run(writer, [&] { return writer.writePage(base, 1); }, DCSWriter::pageFilePath(base, 1));
     }
-    TiffWriter writer(&page, format == Format::Tiff16);
+    TiffWriter writer(page, format == Format::Tiff16);
     return run(writer, [&] { return writer.writePage(base, 1); }, TiffWriter::pageFilePath(base, 1));
 }
 
@@ -147,9 +147,9 @@ qsizetype firstDifference(const QByteArray &a, const QByteArray &b)
 
 // Pixels of the painted graphics that are neither white nor black: anti-aliased text
 // and the logo's colours. A page without them would not test glyph placement.
-int greyPixels(TargetPage &page, const QSize &size)
+int greyPixels(const PagePainter &page, const QSize &size)
 {
-    auto source = MakeTargetPageSource(page);
+    auto source = MakePainterPageSource(page);
     QImage image(size, QImage::Format_ARGB32);
     image.fill(255u);
     {
@@ -239,7 +239,7 @@ TEST(BandedPagesFixture, PagesCarryAntiAliasedFurniture)
         TargetSettings settings;
         auto reference = referenceFor(c.colours, 36 * 27);
         auto page = makePage(c, settings, *reference);
-        TiffWriter writer(page.get(), false);
+        TiffWriter writer(*page, false);
         ASSERT_TRUE(writer.isValid()) << writer.errorString().toStdString();
         EXPECT_GT(greyPixels(*page, QSize(writer.imageWidth(), writer.imageHeight())), 1000) << "desk " << desk;
     }

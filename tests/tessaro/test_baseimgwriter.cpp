@@ -170,7 +170,7 @@ class StaircasePage : public SyntheticPage
 {
 public:
     using SyntheticPage::SyntheticPage;
-    void paintGraphics(QPainter &painter, const QSize &size, int pageNumber) override
+    void paintGraphics(QPainter &painter, const QSize &size, int pageNumber) const override
     {
         SyntheticPage::paintGraphics(painter, size, pageNumber);
         for (int y = 2; y < 80; ++y) {

@@ -431,19 +431,19 @@ TEST(PdfPageWriter, TargetPageMatchesTheTiffLayout)
     for (PaperSize &p : settings.papers)
         p.selected = p.name == QStringLiteral("A4");
     auto ref = cmykSpotReference(2, settings.patchCount);
-    TargetPage page(nullptr, &settings);
-    page.resize(600, 424);
-    placeSets(page, ref.get(), TargetPage::RowByRow);
+    PagePainter page(settings);
+    page.setScreenSize(QSize(600, 424));
+    placeSets(page, ref.get(), PatchOrderFlag::RowByRow);
     ASSERT_NE(page.grid(), nullptr);
 
     QTemporaryDir dir;
     {
         const datetest::FixedSaveDate fixedDate("1741597200"); // the same "Created:" text on both
-        TiffWriter tiffWriter(&page, false);
+        TiffWriter tiffWriter(page, false);
         ASSERT_TRUE(tiffWriter.isValid()) << tiffWriter.errorString().toStdString();
         for (int k = 1; k <= 2; ++k)
             ASSERT_TRUE(tiffWriter.writePage(dir.filePath("t"), k)) << tiffWriter.errorString().toStdString();
-        PdfPageWriter pdfWriter(&page);
+        PdfPageWriter pdfWriter(page);
         ASSERT_TRUE(pdfWriter.isValid()) << pdfWriter.errorString().toStdString();
         ASSERT_TRUE(pdfWriter.write(dir.filePath("t"))) << pdfWriter.errorString().toStdString();
     }
@@ -585,18 +585,18 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
     settings.papers.append(PaperSize(QStringLiteral("Small"), 180000, 120000, 0, 0, 0, 0, true));
     settings.pageSize = QSizeF(180000, 120000);
     auto ref = cmykSpotReference(0, settings.patchCount);
-    TargetPage page(nullptr, &settings);
-    page.resize(600, 424);
-    placeSets(page, ref.get(), TargetPage::RowByRow);
+    PagePainter page(settings);
+    page.setScreenSize(QSize(600, 424));
+    placeSets(page, ref.get(), PatchOrderFlag::RowByRow);
     ASSERT_NE(page.grid(), nullptr);
 
     QTemporaryDir dir;
     {
         const datetest::FixedSaveDate fixedDate("1741597200");
-        TiffWriter tiffWriter(&page, false);
+        TiffWriter tiffWriter(page, false);
         ASSERT_TRUE(tiffWriter.isValid()) << tiffWriter.errorString().toStdString();
         ASSERT_TRUE(tiffWriter.writePage(dir.filePath("t"), 1)) << tiffWriter.errorString().toStdString();
-        PdfPageWriter pdfWriter(&page);
+        PdfPageWriter pdfWriter(page);
         ASSERT_TRUE(pdfWriter.write(dir.filePath("t"))) << pdfWriter.errorString().toStdString();
     }
     const QString sepDir = dir.filePath("seps");

@@ -1,7 +1,9 @@
-// The page painter: fitting and scale, placement of the sets in every order, the footer,
-// output rendering without patches, tooltips, page furniture positions and the artwork.
+// The page painter and its preview widget: fitting and scale, placement of the sets in every
+// order, the footer, output painting without patches, tooltips, page furniture positions, the
+// artwork, and pages painted on several threads at once.
 #include "PainterTestSupport.h"
 #include "PlacementTestSupport.h"
+#include "PagePainter.h"
 #include "TargetPage.h"
 #include "TargetPatchGrid.h"
 #include "TargetSettings.h"
@@ -15,6 +17,7 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace paintertest;
@@ -68,17 +71,15 @@ TEST(TargetPage, ScaleFollowsTheLimitingSide)
     TargetSettings s;
     TargetPage page(nullptr, &s);
     EXPECT_EQ(page.heightForWidth(400), 282);
-    EXPECT_EQ(page.widthForHeight(282), 398);
+    EXPECT_EQ(PagePainter::fittedSize(s, QSize(1000, 292)), QSize(398, 282));
     page.scaleToSize(400, 282); // wider than the page: the height decides
     EXPECT_DOUBLE_EQ(s.scaleFactor, 282.0 / 210000.0);
+    EXPECT_EQ(page.painter().screenSize(), QSize(400, 282));
     page.scaleToSize(400, 400);
     EXPECT_DOUBLE_EQ(s.scaleFactor, 400.0 / 297000.0);
-    TargetSettings grid = smallGridSettings(2, 2, 1, 4);
-    TargetPage withGrid(nullptr, &grid);
-    auto data = numberedRGB(4);
-    placeSets(withGrid, data.get(), TargetPage::RowByRow);
-    withGrid.scaleToSize(594, 420);
-    EXPECT_DOUBLE_EQ(withGrid.grid()->scale, grid.scaleFactor * 1000.0);
+    EXPECT_DOUBLE_EQ(PagePainter::scaleFor(s, 2970, 2100, 0.0), 0.01);
+    s.pageSize = QSizeF();
+    EXPECT_DOUBLE_EQ(PagePainter::scaleFor(s, 2970, 2100, 0.5), 0.5) << "a page of no size keeps the fallback";
 }
 
 struct OrderCase
@@ -98,9 +99,9 @@ TEST_P(PlacementOrder, FillsPrintOrderAndGrid)
     TargetSettings s = smallGridSettings(3, 2, 2, 10);
     TargetPage page(nullptr, &s);
     auto data = numberedRGB(10);
-    page.pageNumber = 2;
+    page.showPage(2);
     placeSets(page, data.get(), c.flags);
-    EXPECT_EQ(page.pageNumber, 1);
+    EXPECT_EQ(page.page(), 1);
     ASSERT_NE(page.grid(), nullptr);
     ASSERT_EQ(page.grid()->patchCount(), 12);
     EXPECT_EQ(data->printOrder, c.printOrder);
@@ -170,16 +171,16 @@ TEST(TargetPage, FooterNamesTheReferenceAndThePage)
 {
     TargetSettings s;
     s.referenceFile = QStringLiteral("/data/charts/Press 7.txt");
-    TargetPage page(nullptr, &s);
+    PagePainter painter(s);
     s.numberOfPages = 0;
-    page.pageNumber = 1;
-    EXPECT_EQ(page.footerText(), QStringLiteral("Created with Quorvane Vantrel 4.7.19 - Reference File:Press 7.txt"));
+    EXPECT_EQ(painter.footerText(1), QStringLiteral("Created with Quorvane Vantrel 4.7.19 - Reference File:Press 7.txt"));
     s.numberOfPages = 3;
-    page.pageNumber = 2;
-    EXPECT_EQ(page.footerText(),
+    EXPECT_EQ(painter.footerText(2),
               QStringLiteral("Created with Quorvane Vantrel 4.7.19 - Reference File:Press 7.txt Page 2 of 3"));
-    page.pageNumber = 0;
-    EXPECT_FALSE(page.footerText().contains(QStringLiteral("Page")));
+    EXPECT_FALSE(painter.footerText(0).contains(QStringLiteral("Page")));
+    TargetPage page(nullptr, &s);
+    page.showPage(3);
+    EXPECT_TRUE(page.footerText().endsWith(QStringLiteral("Page 3 of 3"))) << "the widget's footer is its page's";
 }
 
 int darkPixels(const QImage &image, QRect area)
@@ -204,17 +205,17 @@ int nonWhitePixels(const QImage &image, QRect area)
     return n;
 }
 
-// An image of the page at 10 pixels per mm (2970 x 2100 for A4).
-QImage renderAt10(TargetPage &page)
+// An image of page `page` for output at 10 pixels per mm (2970 x 2100 for A4).
+QImage renderAt10(const PagePainter &painter, int page = 1)
 {
     QImage image(2970, 2100, QImage::Format_RGB32);
     image.fill(0xffffffff);
-    QPainter painter(&image);
-    page.renderPage(painter, image.size());
+    QPainter qp(&image);
+    painter.paintOutput(qp, image.size(), page);
     return image;
 }
 
-TEST(TargetPage, RenderPageLeavesOutPatchesAndFrameAndRestoresTheScale)
+TEST(TargetPage, OutputLeavesOutPatchesAndFrameAndTheScreenScaleAlone)
 {
     TargetSettings s = smallGridSettings(4, 3, 1, 12);
     TargetPage page(nullptr, &s);
@@ -224,9 +225,8 @@ TEST(TargetPage, RenderPageLeavesOutPatchesAndFrameAndRestoresTheScale)
     page.scaleToSize(page.width(), page.height());
     const double screenScale = s.scaleFactor;
 
-    const QImage out = renderAt10(page);
+    const QImage out = renderAt10(page.painter());
     EXPECT_DOUBLE_EQ(s.scaleFactor, screenScale);
-    EXPECT_DOUBLE_EQ(page.grid()->scale, screenScale * 1000.0);
     EXPECT_EQ(countPixels(out, qRgb(255, 0, 0)), 0) << "no patch fill in output";
     // Patch-area origin: x = 8 + 42 + 9 mm, y = 7 + 9 mm; the frame's top edge would lie on y = 160.
     const QPoint o = s.patchAreaOrigin();
@@ -240,14 +240,65 @@ TEST(TargetPage, RenderPageLeavesOutPatchesAndFrameAndRestoresTheScale)
     // Manual Vestra marks on the left edge of the patch area.
     EXPECT_EQ(qGray(out.pixel(590, 335)), 0) << "filled disc of the mark 17.5 mm below the origin";
 
-    // The screen painting of the same page does show the patches and the frame.
+    // The screen painting of the same page does show the patches and the frame, and the
+    // widget shows exactly what its painter paints.
     QImage screen(594, 420, QImage::Format_RGB32);
-    page.render(&screen);
+    {
+        QPainter qp(&screen);
+        page.painter().paintScreen(qp, screen.size(), 1);
+    }
     EXPECT_GT(countPixels(screen, qRgb(255, 0, 0)), 100);
-    page.showPatches = false;
-    QImage hidden(594, 420, QImage::Format_RGB32);
-    page.render(&hidden);
-    EXPECT_EQ(countPixels(hidden, qRgb(255, 0, 0)), 0);
+    QImage shown(594, 420, QImage::Format_RGB32);
+    page.render(&shown);
+    EXPECT_EQ(shown, screen);
+}
+
+// Pages painted on several threads at once, each with a QPainter of its own, are the pages
+// painted one at a time: a paint leaves nothing behind in the painter. Every paint runs on
+// a fresh thread, as the writers' do, so each meets unused font engines.
+TEST(TargetPage, PagesPaintedAtOnceAreThePagesPaintedOneByOne)
+{
+    TargetSettings s = smallGridSettings(4, 3, 3, 30);
+    s.autopositioningBorders = true;
+    s.blackWhiteSeparators = true;
+    s.showRightHeader = true;
+    s.referenceFile = QStringLiteral("/charts/threads.txt");
+    PagePainter painter(s);
+    auto data = rgbReference();
+    for (int i = 0; i < 30; ++i) {
+        const bool light = (i / 2) % 2 == 0;
+        addRGB(*data, light ? 240 : (i * 37) % 200, light ? 242 : (i * 91) % 200, light ? 245 : (i * 53) % 200, i + 1);
+    }
+    placeSets(painter, data.get(), PatchOrderFlag::RowByRow);
+    const QSize size(1188, 840); // 4 px per mm
+
+    auto paint = [&](int page, bool screen) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(0xffffffffu);
+        QPainter qp(&image);
+        if (screen)
+            painter.paintScreen(qp, size, page);
+        else
+            painter.paintOutput(qp, size, page);
+        return image;
+    };
+    for (bool screen : {false, true}) {
+        std::vector<QImage> alone(3), together(3);
+        for (int page = 1; page <= 3; ++page)
+            std::thread([&] { alone[static_cast<std::size_t>(page - 1)] = paint(page, screen); }).join();
+        std::vector<std::thread> threads;
+        for (int page = 1; page <= 3; ++page)
+            threads.emplace_back([&, page] { together[static_cast<std::size_t>(page - 1)] = paint(page, screen); });
+        for (std::thread &t : threads)
+            t.join();
+        for (int page = 1; page <= 3; ++page) {
+            const std::size_t i = static_cast<std::size_t>(page - 1);
+            EXPECT_TRUE(together[i] == alone[i]) << "page " << page << (screen ? " on screen" : " for output");
+            if (page > 1) {
+                EXPECT_FALSE(alone[i] == alone[0]) << "the pages differ (page number, patches)";
+            }
+        }
+    }
 }
 
 TEST(TargetPage, ReferenceAreaBoxClampsWhileTheLabelFollowsTheBorder)
@@ -257,7 +308,7 @@ TEST(TargetPage, ReferenceAreaBoxClampsWhileTheLabelFollowsTheBorder)
     s.manualPosVestra = false;
     s.showLeftHeader = false;
     s.borderLeft = 0;
-    TargetPage page(nullptr, &s);
+    PagePainter page(s);
     const QImage out = renderAt10(page);
     // The box starts at 4 mm: its left edge is dark at x = 40, nothing left of it.
     EXPECT_GT(darkPixels(out, QRect(39, 50, 3, 200)), 100);
@@ -285,7 +336,7 @@ TEST(TargetPage, DeskHeaderAndLogoIgnoreTheLeftBorder)
         s.autopositioning = false;
         s.manualPosVestra = false;
         s.showReferenceArea = false;
-        TargetPage page(nullptr, &s);
+        PagePainter page(s);
         const QImage out = renderAt10(page);
         // Header text from 72 mm on, logo from 126 mm on; both start left of 20 mm only on a Desk.
         EXPECT_EQ(darkPixels(out, QRect(35, 715, 150, 150)) > 0, desk) << "header, desk " << desk;
@@ -303,7 +354,7 @@ TEST(TargetPage, RightHeaderDrawsTheInsertsOfTheColourSpace)
         s.manualPosVestra = false;
         s.useRGB = rgb;
         s.useCMYK = !rgb;
-        TargetPage page(nullptr, &s);
+        PagePainter page(s);
         const QImage out = renderAt10(page);
         // First insert 12 mm high at 280 mm, 1 mm from the top; second 70 mm high at 278 mm.
         EXPECT_GT(darkPixels(out, QRect(2800, 10, 140, 120)), 500) << "insert 1, rgb " << rgb;
@@ -344,7 +395,7 @@ TEST(TargetPage, TooltipOnlyOverPlacedPatches)
     TargetPage page(nullptr, &s);
     auto data = numberedRGB(10);
     placeSets(page, data.get(), TargetPage::RowByRow);
-    page.scaleToSize(2970, 2100); // 10 px per mm
+    page.resize(2970, 2100); // 10 px per mm
     const double ox = 590, oy = 160, pitch = 60;
     const QString inside = page.tooltipTextAt(QPointF(ox + 1.5 * pitch, oy + 2.5 * pitch));
     EXPECT_EQ(inside, QStringLiteral("Reference ID 1009\nReference Name 1C2\n\nReference Data RGB: (255,0,0)"));

@@ -13,14 +13,13 @@ namespace {
 
 const auto *const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-// A one-page grid with the given columns and rows, 5 mm patches, 1 mm gaps, 10 px/mm.
+// A one-page grid with the given columns and rows, 5 mm patches, 1 mm gaps.
 std::unique_ptr<TargetPatchGrid> makeGrid(int columns, int rows, int pages = 1)
 {
     auto grid = std::make_unique<TargetPatchGrid>();
     grid->create(pages, columns, rows);
     grid->setPatchSize(5.0, 5.0);
     grid->setGap(1.0, 1.0);
-    grid->setScale(10.0);
     return grid;
 }
 
@@ -351,22 +350,15 @@ TEST(TargetPatchGrid, RowLetters)
     EXPECT_TRUE(TargetPatchGrid::rowLetters(0).isEmpty());
 }
 
-TEST(TargetPatchGrid, GeometryInPixels)
-{
-    auto grid = makeGrid(4, 3);
-    EXPECT_DOUBLE_EQ(grid->width(), 4 * 6.0 * 10.0);
-    EXPECT_DOUBLE_EQ(grid->height(), 3 * 6.0 * 10.0);
-}
-
 // Paints one page at 10 px/mm: 5 mm patches (50 px), 1 mm gaps (10 px).
 QImage paint(const TargetPatchGrid &grid, bool borders, int page = 1)
 {
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    grid.paintPatches(painter, page, 20, 20);
+    grid.paintPatches(painter, page, 10.0, 20, 20);
     if (borders)
-        grid.paintBorders(painter, page, 20, 20);
+        grid.paintBorders(painter, page, 10.0, 20, 20);
     return image;
 }
 

@@ -396,19 +396,17 @@ TEST(TiffWriter, TargetPageAtThreeHundredDpi)
     for (PaperSize &p : settings.papers)
         p.selected = p.name == QStringLiteral("A4");
     auto ref = cmykSpotReference(0, settings.patchCount);
-    TargetPage page(nullptr, &settings);
-    page.resize(600, 424);
-    placeSets(page, ref.get(), TargetPage::RowByRow);
+    PagePainter page(settings);
+    page.setScreenSize(QSize(600, 424));
+    placeSets(page, ref.get(), PatchOrderFlag::RowByRow);
     ASSERT_NE(page.grid(), nullptr);
 
-    TiffWriter writer(&page, false);
+    TiffWriter writer(page, false);
     ASSERT_TRUE(writer.isValid()) << writer.errorString().toStdString();
     QTemporaryDir dir;
-    page.scaleToSize(page.width(), page.height());
-    const double before = settings.scaleFactor;
+    settings.scaleFactor = 600.0 / 210000.0;
     ASSERT_TRUE(writer.writePage(dir.filePath("a4"), 1)) << writer.errorString().toStdString();
-    EXPECT_DOUBLE_EQ(settings.scaleFactor, before) << "the screen scale is restored";
-    EXPECT_TRUE(page.showPatches);
+    EXPECT_DOUBLE_EQ(settings.scaleFactor, 600.0 / 210000.0) << "output painting leaves the screen scale alone";
 
     TiffImage img;
     ASSERT_TRUE(readTiff(dir.filePath("a4_P1.tiff"), img));

@@ -808,14 +808,14 @@ void TestMainWindowLayout::pageShowsPatchesAndTurnsPages()
     QCOMPARE(page->grid()->patchCount(), 4 * 2 * 3);
     slider->setValue(3);
     QCOMPARE(label("labelPage"), QStringLiteral("Page 3/4"));
-    QCOMPARE(page->pageNumber, 3);
+    QCOMPARE(page->page(), 3);
     QVERIFY(page->footerText().endsWith(QStringLiteral(" Page 3 of 4")));
 
     // Any change returns to page 1; the order flags follow the boxes.
     child<QRadioButton>("radioButtonAdvanced")->click();
     child<QCheckBox>("checkBoxFlipHorizontal")->click();
     QCOMPARE(slider->value(), 1);
-    QCOMPARE(page->pageNumber, 1);
+    QCOMPARE(page->page(), 1);
     QCOMPARE(label("labelPage"), QStringLiteral("Page 1/4"));
     QCOMPARE(w.patchOrderFlags(), int(TargetPage::RowByRow | TargetPage::MirrorLeftRight));
     // Mirrored left to right: the first set sits in the last column.
@@ -859,7 +859,7 @@ void TestMainWindowLayout::sampleReferenceOnScreen()
     }
 }
 
-// The command line renders its pages on a page sized for the window's page area at the
+// The command line paints its pages for a page sized for the window's page area at the
 // window's initial size; a window shown at that size must give its page the same size and
 // scale, or targets saved without the window would differ from the window's.
 void TestMainWindowLayout::headlessPageMatchesTheWindowsPage()
@@ -871,12 +871,12 @@ void TestMainWindowLayout::headlessPageMatchesTheWindowsPage()
     QCOMPARE(child<QWidget>("scrollArea_2")->size(),
              QSize(HeadlessTargetWriter::kPageAreaWidth, HeadlessTargetWriter::kPageAreaHeight));
 
-    TargetSettings settings = w.targetSettings();
-    TargetPage headless(nullptr, &settings);
-    headless.fitIntoContainer(QSize(HeadlessTargetWriter::kPageAreaWidth, HeadlessTargetWriter::kPageAreaHeight));
-    headless.scaleToSize(headless.width(), headless.height());
-    QCOMPARE(headless.size(), w.page()->size());
-    QCOMPARE(settings.scaleFactor, w.targetSettings().scaleFactor);
+    const TargetSettings &settings = w.targetSettings();
+    const QSize headless =
+        PagePainter::fittedSize(settings, QSize(HeadlessTargetWriter::kPageAreaWidth, HeadlessTargetWriter::kPageAreaHeight));
+    QCOMPARE(headless, w.page()->size());
+    QCOMPARE(w.page()->painter().screenSize(), headless);
+    QCOMPARE(PagePainter::scaleFor(settings, headless.width(), headless.height(), 0.0), settings.scaleFactor);
 }
 
 QTEST_MAIN(TestMainWindowLayout)

@@ -146,6 +146,8 @@ private slots:
     void windowReopensSavedTarget_data();
     void windowReopensSavedTarget();
     void progressDialogKeepsTheFiles();
+    void pagesAtOnceGiveTheSameFiles_data();
+    void pagesAtOnceGiveTheSameFiles();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -170,7 +172,7 @@ void TestSaveFlow::pdfSavesOneFileOfEveryPage()
 {
     prepare(QStringLiteral("cmyk.ref"), 2, 1);
     QCOMPARE(settings->numberOfPages, 3);
-    page->pageNumber = 2;
+    page->showPage(2);
     TargetSaveInputs in = inputs();
     in.pdf = true;
     in.dcs = true; // PDF wins
@@ -193,7 +195,7 @@ void TestSaveFlow::pdfSavesOneFileOfEveryPage()
     // One page object per target page (PoDoFo writes its objects uncompressed).
     static const QRegularExpression pageObject(QStringLiteral("/Type ?/Page[^s]"));
     QCOMPARE(int(QString::fromLatin1(pdf).count(pageObject)), 3);
-    QCOMPARE(page->pageNumber, 2);
+    QCOMPARE(page->page(), 2);
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].text, successText(module(false) + "/Targets", "Sample"));
 }
@@ -262,7 +264,7 @@ TargetSaveInputs TestSaveFlow::inputs(bool doc, bool dcs) const
 
 TargetSaver::Result TestSaveFlow::save(UserInteraction &ui, const TargetSaveInputs &in)
 {
-    TargetSaver saver(*settings, reference.get(), page.get(), *environment, ui);
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, ui);
     saver.busyChanged = [this](bool b) { busy.append(b); };
     const TargetSaver::Result result = saver.save(in);
     if (result == TargetSaver::Failed)
@@ -304,7 +306,7 @@ void TestSaveFlow::savesEveryFile()
     QFETCH(bool, sixteenBit);
     prepare(QStringLiteral("cmyk.ref"), columns, rows, name);
     QCOMPARE(settings->numberOfPages, pages);
-    page->pageNumber = pages; // the painter shows the last page
+    page->showPage(pages); // the window shows the last page
 
     TargetSaveInputs in = inputs(doc, dcs);
     in.sixteenBit = sixteenBit;
@@ -403,8 +405,8 @@ void TestSaveFlow::savesEveryFile()
     QVERIFY(xml.contains("<previewFile>Previews/" + name.toUtf8() + ".bmp</previewFile>"));
     QVERIFY(xml.contains("<comment>Press 4 &amp; &lt;proof></comment>"));
 
-    // The painter is back on its page; the wait cursor came and went; one success box.
-    QCOMPARE(page->pageNumber, pages);
+    // The page shown stays; the wait cursor came and went; one success box.
+    QCOMPARE(page->page(), pages);
     QCOMPARE(busy, (QList<bool>{true, false}));
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].icon, QMessageBox::Information);
@@ -968,7 +970,7 @@ void TestSaveFlow::validationErrorsAskFirst()
     script.messageAnswers.push_back(answer);
     TargetSaveInputs in = inputs();
     in.confirmErrors = confirm;
-    TargetSaver saver(*settings, reference.get(), page.get(), *environment, script);
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, script);
     saver.setValidationErrors({QStringLiteral("Border: minimum left border 60mm")});
     QCOMPARE(int(saver.save(in)), result);
     QCOMPARE(script.messages.size(), boxes);
@@ -1068,7 +1070,7 @@ void TestSaveFlow::progressDialogCancel()
         QVERIFY(cancel);
         cancel->click();
     });
-    TargetSaver saver(*settings, reference.get(), page.get(), *environment, ui, &window);
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, ui, &window);
     QCOMPARE(saver.save(inputs()), TargetSaver::Cancelled);
     QCOMPARE(label, QStringLiteral("Writing page 1 of 6: Sample_P1.tiff"));
     QCOMPARE(value, 0);
@@ -1098,7 +1100,7 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     DialogProgressScript ui;
-    TargetSaver withDialog(*settings, reference.get(), page.get(), *environment, ui, &window);
+    TargetSaver withDialog(*settings, reference.get(), &page->painter(), *environment, ui, &window);
     QCOMPARE(withDialog.save(inputs(false, true)), TargetSaver::Saved);
     QMap<QString, QByteArray> first;
     for (const QString &path : withDialog.pagePaths())
@@ -1106,7 +1108,7 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
     QCOMPARE(first.size(), 3);
 
     script.messageAnswers.push_back(QMessageBox::Yes);
-    TargetSaver quiet(*settings, reference.get(), page.get(), *environment, script);
+    TargetSaver quiet(*settings, reference.get(), &page->painter(), *environment, script);
     QCOMPARE(quiet.save(inputs(false, true)), TargetSaver::Saved);
     page->setParent(nullptr);
     for (auto it = first.cbegin(); it != first.cend(); ++it)
@@ -1280,6 +1282,51 @@ void TestSaveFlow::windowReopensSavedTarget()
             QVERIFY2(contents(module(true) + "/" + f) == contents(module(false) + "/" + f), qPrintable(f));
         }
     }
+}
+
+void TestSaveFlow::pagesAtOnceGiveTheSameFiles_data()
+{
+    QTest::addColumn<bool>("dcs");
+    QTest::addColumn<bool>("sixteenBit");
+    QTest::newRow("TIFF") << false << false;
+    QTest::newRow("16-bit TIFF") << false << true;
+    QTest::newRow("DCS") << true << false;
+}
+
+// Pages painted at once, each by a writer of its own on a thread of its own, give the files
+// of one page at a time, announced in page order; so do the archive and the other files.
+void TestSaveFlow::pagesAtOnceGiveTheSameFiles()
+{
+    QFETCH(bool, dcs);
+    QFETCH(bool, sixteenBit);
+    const datetest::FixedSaveDate fixedDate;
+    prepare(QStringLiteral("cmyk.ref"), 1, 1); // six pages
+    // Borders and separators: the writers ask the grid about every neighbour.
+    settings->autopositioningBorders = true;
+    settings->blackWhiteSeparators = true;
+    placeSets(*page, reference.get(), 1);
+    QMap<QString, QByteArray> files[2];
+    QStringList steps[2];
+    for (int run = 0; run < 2; ++run) {
+        script = ScriptedUserInteraction();
+        if (run == 1)
+            script.messageAnswers.push_back(QMessageBox::Yes); // the overwrite question
+        TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, script);
+        saver.setPagesAtOnce(run == 0 ? 1 : TargetSaver::kMaxPagesAtOnce);
+        TargetSaveInputs in = inputs(false, dcs);
+        in.sixteenBit = sixteenBit;
+        in.dpiText = QStringLiteral("72");
+        QCOMPARE(saver.save(in), TargetSaver::Saved);
+        for (const QString &path : saver.pagePaths() + QStringList{saver.previewPath(), saver.archivePath()})
+            files[run][path] = contents(path);
+        steps[run] = script.progressSteps;
+    }
+    QCOMPARE(files[0].size(), 8);
+    QCOMPARE(files[1].keys(), files[0].keys());
+    for (auto it = files[0].cbegin(); it != files[0].cend(); ++it)
+        QVERIFY2(files[1][it.key()] == it.value(), qPrintable(it.key()));
+    QCOMPARE(steps[1], steps[0]);
+    QVERIFY(steps[0].value(5).startsWith(QLatin1String("6/10: Writing page 6 of 6")));
 }
 
 QTEST_MAIN(TestSaveFlow)
