@@ -197,6 +197,7 @@ private slots:
 
     void makesTarget_data();
     void makesTarget();
+    void savesWithoutAWidget();
     void makesPdfTarget_data();
     void makesPdfTarget();
     void pdfStoresTheLogoOnceAndTagsSubsetsByContent();
@@ -410,6 +411,24 @@ void TestBatch::makesTarget_data()
                                     << QStringLiteral(".tiff") << 6 << 8 << QStringLiteral("Chart");
     QTest::newRow("CMYK+spot dcs") << QStringLiteral("CMYK_Orange_Green.ref") << QStringList{QStringLiteral("--format=dcs")}
                                    << QStringLiteral(".eps") << 6 << 8 << QStringLiteral("Chart");
+}
+
+// The command line runs on a QGuiApplication, where constructing any widget aborts the
+// program ("Cannot create a QWidget without QApplication"): a save of every page format
+// that ends normally made no widget on the way.
+void TestBatch::savesWithoutAWidget()
+{
+    for (const QString &format : {QStringLiteral("tiff"), QStringLiteral("dcs"), QStringLiteral("pdf")}) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const RunResult r = runTessaro({QStringLiteral("--reference"), kSamples + QStringLiteral("CMYK_Orange_Green.ref"),
+                                        QStringLiteral("--out"), dir.filePath(QStringLiteral("Vantrel")),
+                                        QStringLiteral("--dpi"), QStringLiteral("40"), QStringLiteral("--format"), format,
+                                        QStringLiteral("--target-version"), QStringLiteral("1")});
+        QVERIFY2(r.exitCode == savedExitCode(r), qPrintable(format + QLatin1Char('\n') + describe(r)));
+        QVERIFY2(r.out.contains(QLatin1String("successfully saved")), qPrintable(describe(r)));
+        QVERIFY2(!r.err.contains(QLatin1String("QWidget")), qPrintable(describe(r)));
+    }
 }
 
 void TestBatch::makesTarget()

@@ -1,7 +1,8 @@
 // Program entry of Tessaro: application, translation, colour conversion, main window,
 // event loop, and the user settings file written when the loop has ended. With --batch
-// (or --help) the target is made from the command line instead (BatchMode.h), on the
-// offscreen platform unless another one is asked for, and no user settings are written.
+// (or --help) the target is made from the command line instead (BatchMode.h), on a
+// QGuiApplication (no widget can be made there) on the offscreen platform unless another
+// one is asked for, and no user settings are written.
 #include "ColorUtil.h"
 #include "ColorUtilQt.h"
 #include "SuiteEnvironment.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -26,12 +28,16 @@ int main(int argc, char *argv[])
             qputenv("QT_QPA_PLATFORM", "offscreen");
         BatchMode::installMessageFilter();
     }
-    auto application = std::make_unique<QApplication>(argc, argv);
+    std::unique_ptr<QGuiApplication> application;
+    if (batch)
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
 
     // A missing translation leaves the texts of the source.
     auto translator = std::make_unique<QTranslator>();
     (void)translator->load(QStringLiteral("tessaro_") + QStringLiteral("en"), QString(), QString(), QString());
-    QApplication::installTranslator(translator.get());
+    QCoreApplication::installTranslator(translator.get());
 
     InitTessaroResources();
     const QByteArray profile = OutputCMYKProfileBytes();
@@ -54,7 +60,7 @@ int main(int argc, char *argv[])
         const int exitCode = BatchMode::main(QCoreApplication::arguments(), &out, &err);
         out.close();
         err.close();
-        QApplication::removeTranslator(translator.get());
+        QCoreApplication::removeTranslator(translator.get());
         translator.reset();
         ColorUtil::Shutdown();
         application.reset();
