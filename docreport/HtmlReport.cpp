@@ -2,6 +2,7 @@
 // and writing the page with its two inline SVG charts (ΔE histogram, a*b* plot).
 #include "HtmlReport.h"
 
+#include "DecimalText.h"
 #include "StringUtil.h"
 #include "XmlLimits.h"
 
@@ -44,12 +45,7 @@ bool ParseNumber(std::string_view text, double& value)
     return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
-std::string Fixed(double value, int decimals)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
-}
+using DecimalText::Fixed;
 
 using StringUtil::StartsWith;
 

@@ -80,10 +80,8 @@ struct ParserScope
     }
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
+using StringUtil::IsBlank;
+using StringUtil::IsSpace;
 using StringUtil::StartsWith;
 using StringUtil::Trim;
 using StringUtil::TrimView;

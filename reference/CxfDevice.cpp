@@ -1,5 +1,7 @@
 #include "CxfDevice.h"
 
+#include "StringUtil.h"
+
 #include <tinyxml2.h>
 
 
@@ -18,11 +20,6 @@ std::string ModelText(const tinyxml2::XMLDocument& doc)
     return text != nullptr ? text : "";
 }
 
-namespace
-{
-bool IsBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-}
-
 bool SameTreeAsFile(const std::string& bytes, std::size_t start, std::size_t length)
 {
     if (length == 0 || start > bytes.size() || length > bytes.size() - start)
@@ -31,7 +28,7 @@ bool SameTreeAsFile(const std::string& bytes, std::size_t start, std::size_t len
     // one "<?...?>" each.
     std::size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (i < start) {
-        if (IsBlankOrLineEnd(bytes[i])) {
+        if (StringUtil::IsXmlSpace(bytes[i])) {
             ++i;
             continue;
         }
@@ -46,13 +43,13 @@ bool SameTreeAsFile(const std::string& bytes, std::size_t start, std::size_t len
             return false;
         i = close + 2;
         while (i < start && bytes[i] != '\n') {
-            if (!IsBlankOrLineEnd(bytes[i]))
+            if (!StringUtil::IsXmlSpace(bytes[i]))
                 return false;
             ++i;
         }
     }
     for (std::size_t k = start + length; k < bytes.size(); ++k) {
-        if (!IsBlankOrLineEnd(bytes[k]))
+        if (!StringUtil::IsXmlSpace(bytes[k]))
             return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 template <std::size_t N>
 inline void CopyFixedText(char (&dst)[N], const char* src)
@@ -20,4 +21,12 @@ inline void CopyFixedText(char (&dst)[N], const char* src)
         ++n;
     std::memcpy(dst, src, n);
     dst[n] = '\0';
+}
+
+// The text of a fixed-capacity field, which need not hold a terminating zero (a record
+// filled by another program): at most N characters, up to the first zero.
+template <std::size_t N>
+inline std::string RecordText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
 }

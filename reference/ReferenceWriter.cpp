@@ -4,6 +4,7 @@
 // comma still writes "12.5"; the IT8 object only stores the texts.
 #include "ReferenceWriter.h"
 
+#include "DecimalText.h"
 #include "EmptyPositions.h"
 #include "FileOperations.h"
 #include "GFileFormatTool.h"
@@ -30,14 +31,27 @@ namespace
 {
 const char* const kDefaultLayoutName = GFileFormatTool::kHorizontalDefault;
 
-void SilentLog(cmsContext, cmsUInt32Number, const char*) {}
+// The first message lcms2 logs while this thread writes a file, kept for the reason of a
+// failure instead of going to lcms2's default log.
+thread_local std::string* t_lcmsMessage = nullptr;
+
+void KeepLcmsMessage(cmsContext, cmsUInt32Number, const char* text)
+{
+    if (t_lcmsMessage && t_lcmsMessage->empty() && text)
+        *t_lcmsMessage = text;
+}
 
 struct WriterScope
 {
     cmsContext context = nullptr;
     cmsHANDLE it8 = nullptr;
+    std::string lcmsMessage;
+    WriterScope() { t_lcmsMessage = &lcmsMessage; }
+    WriterScope(const WriterScope&) = delete;
+    WriterScope& operator=(const WriterScope&) = delete;
     ~WriterScope()
     {
+        t_lcmsMessage = nullptr;
         if (it8)
             cmsIT8Free(it8);
         if (context)
@@ -57,7 +71,11 @@ std::string FormatNumber(double v, std::chars_format format, int precision)
     return std::string(buf, result.ptr);
 }
 
-std::string Fixed(double v, int decimals) { return FormatNumber(v, std::chars_format::fixed, decimals); }
+std::string Fixed(double v, int decimals)
+{
+    const std::string text = DecimalText::Fixed(std::isfinite(v) ? v : 0.0, decimals);
+    return text.empty() ? "0" : text;
+}
 // The IT8 writer's default number format ("%.10g").
 std::string Default(double v) { return FormatNumber(v, std::chars_format::general, 10); }
 std::string G6(double v) { return FormatNumber(v, std::chars_format::general, 6); }
@@ -323,16 +341,22 @@ void FillFiller(ReferenceFileData& d, ReferenceFileSet& filler, int position, in
 
 bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex, std::string* reason)
 {
-    if (!path || !*path)
-        return false;
     WriterScope writer;
+    // Why the file is not written, with lcms2's own message where it gave one.
+    auto fail = [&writer, reason](const std::string& why) {
+        if (reason)
+            *reason = writer.lcmsMessage.empty() ? why : why + " (" + writer.lcmsMessage + ")";
+        return false;
+    };
+    if (!path || !*path)
+        return fail("no file name");
     writer.context = CreateLcmsContext(userData);
     if (!writer.context)
-        return false;
-    cmsSetLogErrorHandlerTHR(writer.context, SilentLog);
+        return fail("the colour library cannot make a context");
+    cmsSetLogErrorHandlerTHR(writer.context, KeepLcmsMessage);
     writer.it8 = cmsIT8Alloc(writer.context);
     if (!writer.it8)
-        return false;
+        return fail("the colour library cannot make a CGATS table");
     cmsHANDLE it8 = writer.it8;
 
     // NUMBER_OF_FIELDS is the count of the fields declared below, so the header and the
@@ -349,7 +373,7 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
         }
     }
     if (setCount > 0 && fields.empty())
-        return false;
+        return fail("the reference has no values to write for its sets");
 
     // The set of every position; null where the position is empty.
     const std::vector<int32_t>& order = data.printOrder;
@@ -392,13 +416,15 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
         if (usedIds.count(id))
             id = largestId + 1;
         if (id > INT_MAX)
-            return false;
+            return fail("the sample IDs run past the largest whole number");
         set->SetID(static_cast<int>(id));
         usedIds.insert(id);
         largestId = std::max(largestId, id);
     }
-    if (fillers > 0 && (!data.hasSampleID || largestId + fillers > INT_MAX))
-        return false;
+    if (fillers > 0 && !data.hasSampleID)
+        return fail("the empty positions need a SAMPLE_ID field to be told from the patches");
+    if (fillers > 0 && largestId + fillers > INT_MAX)
+        return fail("the sample IDs run past the largest whole number");
     const std::pair<int, int> fillerIds{static_cast<int>(largestId + 1), static_cast<int>(largestId + fillers)};
 
     int framedPatches = -1;
@@ -408,11 +434,11 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
             framedPatches += set && !set->IsVerification() ? 1 : 0;
     }
     if (!SetProperties(data, it8, setCount, static_cast<int>(fields.size()), fillerIds, framedPatches))
-        return false;
+        return fail("a header line cannot be set");
     cmsIT8DefineDblFormat(it8, "%.10g");
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (!cmsIT8SetDataFormat(it8, static_cast<int>(i), fields[i].name.c_str()))
-            return false;
+            return fail("the field " + fields[i].name + " cannot be declared");
     }
 
     int nextFillerId = fillerIds.first;
@@ -429,15 +455,11 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
             if (cell.empty())
                 continue;
             if (!cmsIT8SetDataRowCol(it8, q, static_cast<int>(c), cell.c_str()))
-                return false;
+                return fail("row " + std::to_string(q + 1) + ", field " + fields[c].name + " cannot be set");
         }
     }
 
-    auto systemFailure = [reason](int code) {
-        if (reason)
-            *reason = std::strerror(code);
-        return false;
-    };
+    auto systemFailure = [&fail](int code) { return fail(std::strerror(code)); };
     const std::string target = FileOperations::ReplacementTarget(path);
     std::string temp;
     const int fd = FileOperations::CreateSiblingTemp(target, temp);

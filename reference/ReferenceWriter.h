@@ -15,6 +15,7 @@ class ReferenceFileData;
 // rename, so a failed write leaves an existing file at `path` untouched.
 // False when a property cannot be set, there is nothing to describe the rows with, fillers
 // have no SAMPLE_ID field to be told apart by, or the file cannot be saved.
-// `reason`, when given, receives why a write failed (the system's text where there is one).
+// `reason`, when given, receives why a write failed, with the system's text or lcms2's
+// message where there is one.
 bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex,
                         std::string* reason = nullptr);

@@ -28,16 +28,11 @@ std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 namespace
 {
-bool IsAsciiSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && IsAsciiSpace(text.front()))
+    while (!text.empty() && IsSpace(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsAsciiSpace(text.back()))
+    while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     // from_chars takes no sign of its own other than '-'.
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')

@@ -10,6 +10,13 @@
 
 namespace StringUtil
 {
+// A blank: the field separators of a CGATS line, space and tab.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// ASCII white space: blank, tab, CR, LF, FF, VT.
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// XML white space (XML 1.0 production S): blank, tab, CR, LF.
+inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool StartsWith(std::string_view text, std::string_view prefix);
 // Without leading and trailing ASCII white space (blank, tab, CR, LF, FF, VT).
 std::string_view TrimView(std::string_view text);

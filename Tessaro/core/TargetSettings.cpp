@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "TargetDefinitionWriter.h"
+#include "TargetLimits.h"
 #include "UserSettingsFile.h"
 
 #include <algorithm>
@@ -25,20 +26,9 @@ constexpr double kDeskExtraHeight = 8000;
 constexpr double kDeskHeaderExtraWidth = 13000;
 constexpr double kAutopositioningBand = 9000;
 
-// Truncation toward zero to a whole um, clamped so odd borders never overflow an int.
-int truncToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double t = std::trunc(value);
-    if (t >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (t <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(t);
-}
-
 } // namespace
+
+using TargetLimits::truncToInt;
 
 TargetSettings::TargetSettings()
     : paperA4(QStringLiteral("A4"), 297000, 210000),

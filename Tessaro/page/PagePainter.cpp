@@ -7,6 +7,7 @@
 #include "ReferenceFileSet.h"
 #include "SuiteEnvironment.h"
 #include "TargetDate.h"
+#include "TargetLimits.h"
 #include "TargetPatchGrid.h"
 #include "TargetSettings.h"
 #include "Units.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using TargetLimits::truncToInt;
+
 // The maker's address block under the logo: company, street, town, e-mail, web.
 const char *const kAddressLines[5] = {
     "QUORVANE",
@@ -40,13 +43,6 @@ const char *const kAddressLines[5] = {
     "support@quorvane.example",
     "www.quorvane.example",
 };
-
-int truncInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<int>(std::max(-2.0e9, std::min(2.0e9, std::trunc(v))));
-}
 
 // --- Resource images --------------------------------------------------------------------
 // The right-hand header images are TIFF files; Qt may lack a TIFF reader, so they are
@@ -240,8 +236,8 @@ struct PagePainter::Painting
         markY = mark.y();
         originX = origin.x();
         originY = origin.y();
-        ox = truncInt(truncInt(origin.x()) * scale);
-        oy = truncInt(truncInt(origin.y()) * scale);
+        ox = truncToInt(truncToInt(origin.x()) * scale);
+        oy = truncToInt(truncToInt(origin.y()) * scale);
     }
 
     double px(double um) const { return um * scale; }
@@ -262,8 +258,8 @@ struct PagePainter::Painting
     // Black rectangle with inclusive um corners.
     void fillUm(int x1, int y1, int x2, int y2) const
     {
-        painter.fillRect(QRect(truncInt(x1 * scale), truncInt(y1 * scale), truncInt((x2 - x1 + 1) * scale),
-                               truncInt((y2 - y1 + 1) * scale)),
+        painter.fillRect(QRect(truncToInt(x1 * scale), truncToInt(y1 * scale), truncToInt((x2 - x1 + 1) * scale),
+                               truncToInt((y2 - y1 + 1) * scale)),
                          Qt::black);
     }
 };
@@ -289,10 +285,10 @@ QSize PagePainter::fittedSize(const TargetSettings &s, const QSize &container)
     const double pw = s.pageSize.width();
     const double ph = s.pageSize.height();
     int w = container.width() - 10;
-    int h = truncInt(w / pw * ph);
+    int h = truncToInt(w / pw * ph);
     if (h > container.height() - 10) {
         h = container.height() - 10;
-        w = truncInt(h / ph * pw);
+        w = truncToInt(h / ph * pw);
     }
     return QSize(w, h);
 }
@@ -347,8 +343,8 @@ QString PagePainter::tooltipTextAt(const QPointF &position, const QSize &size, i
     const TargetSettings &s = m_settings;
     const double scale = scaleFor(s, size.width(), size.height(), s.scaleFactor);
     const QPoint origin = s.patchAreaOrigin();
-    const long ox = truncInt(origin.x() * scale);
-    const long oy = truncInt(origin.y() * scale);
+    const long ox = truncToInt(origin.x() * scale);
+    const long oy = truncToInt(origin.y() * scale);
     const long x = std::lround(position.x());
     const long y = std::lround(position.y());
     const long dx = x - ox;
@@ -362,8 +358,8 @@ QString PagePainter::tooltipTextAt(const QPointF &position, const QSize &size, i
         return QString();
     if (pitchX <= 0.0 || pitchY <= 0.0)
         return QString();
-    const int col = truncInt(dx / pitchX);
-    const int row = truncInt(dy / pitchY);
+    const int col = truncToInt(dx / pitchX);
+    const int row = truncToInt(dy / pitchY);
     // The right and bottom edges themselves belong to no patch of this page.
     if (col >= g.columns || row >= g.rows)
         return QString();
@@ -424,8 +420,8 @@ void PagePainter::drawAutopositioningMarks(Painting &p)
 {
     const int X = p.markX;
     const int Y = p.markY;
-    const int XR = X + 6000 + truncInt(p.s.targetSize.width() - 12000);
-    const int YB = Y + 6000 + truncInt(p.s.targetSize.height() - 12000);
+    const int XR = X + 6000 + truncToInt(p.s.targetSize.width() - 12000);
+    const int YB = Y + 6000 + truncToInt(p.s.targetSize.height() - 12000);
     p.fillUm(X + 3000, Y, X + 5999, Y + 2999);
     p.fillUm(X, Y + 3000, X + 2999, Y + 5999);
     p.fillUm(X + 6000, Y + 3000, XR - 1, Y + 5999);
@@ -442,7 +438,7 @@ void PagePainter::drawManualMarks(Painting &p)
     const float r1 = static_cast<float>(p.px(1700));
     const float r2 = static_cast<float>(p.px(650));
     auto mark = [&](double cx, double cy, const QColor &colour) {
-        const QPointF centre(truncInt(cx), truncInt(cy));
+        const QPointF centre(truncToInt(cx), truncToInt(cy));
         p.painter.setPen(QPen(QBrush(colour), p.px(300), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         p.painter.setBrush(Qt::NoBrush);
         p.painter.drawEllipse(centre, r1, r1);
@@ -472,14 +468,14 @@ void PagePainter::drawReferenceArea(Painting &p)
     QPainter &painter = p.painter;
     painter.setPen(p.standardPen());
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(truncInt(p.px(std::max(4000.0, s.borderLeft))), truncInt(p.px(s.borderTop)), truncInt(p.px(45000)),
-                           truncInt(p.px(30000))));
+    painter.drawRect(QRect(truncToInt(p.px(std::max(4000.0, s.borderLeft))), truncToInt(p.px(s.borderTop)), truncToInt(p.px(45000)),
+                           truncToInt(p.px(30000))));
     const QString label = QStringLiteral("Reference Area");
     painter.setFont(p.font(2));
     const QRect box = painter.boundingRect(QRect(), Qt::AlignCenter, label);
     const int tw = box.width();
     const int th = box.height();
-    painter.drawText(QPoint(truncInt(p.px(s.borderLeft + 22500) - tw / 2), truncInt(p.px(s.borderTop + 31000) + th)), label);
+    painter.drawText(QPoint(truncToInt(p.px(s.borderLeft + 22500) - tw / 2), truncToInt(p.px(s.borderTop + 31000) + th)), label);
 
     // Two arrows pointing up into the box, one on either side of the label.
     painter.setBrush(Qt::black);
@@ -537,8 +533,8 @@ void PagePainter::drawLeftHeader(Painting &p)
     y += h;
     line(normal, s.targetName.isEmpty() ? QObject::tr("NO FILE NAME") : s.targetName, anywhere);
     y += h;
-    line(normal, QString::number(truncInt(Units::MillimetresFromMicrometres(s.targetSize.width()))) + QLatin1Char('x') +
-                     QString::number(truncInt(Units::MillimetresFromMicrometres(s.targetSize.height()))) + QStringLiteral("mm"));
+    line(normal, QString::number(truncToInt(Units::MillimetresFromMicrometres(s.targetSize.width()))) + QLatin1Char('x') +
+                     QString::number(truncToInt(Units::MillimetresFromMicrometres(s.targetSize.height()))) + QStringLiteral("mm"));
     y += h;
     QString size = QString::asprintf("%.1fx%.1f", Units::MillimetresFromMicrometres(s.patchSizeX), Units::MillimetresFromMicrometres(s.patchSizeY));
     size.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -565,7 +561,7 @@ void PagePainter::drawLeftHeader(Painting &p)
     double yb = p.px(s.borderTop + 150000);
     for (int i = 0; i < 5; ++i) {
         painter.setFont(i == 0 ? smallItalic : smallNormal);
-        painter.drawText(QPoint(truncInt(x0), truncInt(yb)), QString::fromUtf8(kAddressLines[i]));
+        painter.drawText(QPoint(truncToInt(x0), truncToInt(yb)), QString::fromUtf8(kAddressLines[i]));
         yb += h2;
     }
 }
@@ -573,11 +569,11 @@ void PagePainter::drawLeftHeader(Painting &p)
 void PagePainter::drawLogo(Painting &p)
 {
     const TargetSettings &s = p.s;
-    const QSize box(truncInt(p.px(48000)), truncInt(p.px(40000)));
+    const QSize box(truncToInt(p.px(48000)), truncToInt(p.px(40000)));
     const QImage logo = scaledImage(QStringLiteral(":/General/Resources/Images/LogoQuorvane.jpg"), box,
                                      Qt::KeepAspectRatio);
     const double x = s.deviceDesk ? 2000.0 : std::max(2000.0, s.borderLeft);
-    p.painter.drawImage(QPoint(truncInt(p.px(x)), truncInt(p.px(s.borderTop + 126000))), logo);
+    p.painter.drawImage(QPoint(truncToInt(p.px(x)), truncToInt(p.px(s.borderTop + 126000))), logo);
 }
 
 void PagePainter::drawRightHeader(Painting &p)
@@ -593,14 +589,14 @@ void PagePainter::drawRightHeader(Painting &p)
         const QImage source = sourceImage(path);
         if (source.isNull() || source.height() <= 0)
             return;
-        const int wm = truncInt(static_cast<double>(source.width()) / source.height() * hm);
-        const QImage image = scaledImage(path, QSize(truncInt(wm * u), truncInt(hm * u)), Qt::IgnoreAspectRatio);
+        const int wm = truncToInt(static_cast<double>(source.width()) / source.height() * hm);
+        const QImage image = scaledImage(path, QSize(truncToInt(wm * u), truncToInt(hm * u)), Qt::IgnoreAspectRatio);
         p.painter.drawImage(at, image);
     };
-    draw(first, 12, QPoint(truncInt(p.px(usable + s.borderLeft - 17000)), truncInt(p.px(s.borderTop + 1000))));
+    draw(first, 12, QPoint(truncToInt(p.px(usable + s.borderLeft - 17000)), truncToInt(p.px(s.borderTop + 1000))));
     draw(second, 70,
-         QPoint(truncInt(p.px(usable + s.borderLeft - 19000)),
-                truncInt(p.px(s.borderTop - s.borderBottom) + p.px(s.pageSize.height() - 70000) * 0.5)));
+         QPoint(truncToInt(p.px(usable + s.borderLeft - 19000)),
+                truncToInt(p.px(s.borderTop - s.borderBottom) + p.px(s.pageSize.height() - 70000) * 0.5)));
 }
 
 void PagePainter::drawFooter(Painting &p) const
@@ -613,8 +609,8 @@ void PagePainter::drawFooter(Painting &p) const
     const QRect box = painter.boundingRect(QRect(), Qt::AlignLeft, text);
     const int tw = box.width();
     const int th = box.height();
-    painter.drawText(QPoint(truncInt(p.px(p.originX + s.targetSize.width() * 0.5)) - tw / 2,
-                            truncInt(p.px(p.originY + s.targetSize.height() + 2000) + th)),
+    painter.drawText(QPoint(truncToInt(p.px(p.originX + s.targetSize.width() * 0.5)) - tw / 2,
+                            truncToInt(p.px(p.originY + s.targetSize.height() + 2000) + th)),
                      text);
 }
 

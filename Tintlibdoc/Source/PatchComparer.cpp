@@ -10,6 +10,7 @@
 #include "PatchComparer.h"
 
 #include "ColorDifference.h"
+#include "FixedText.h"
 #include "GFileFormatTool.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
@@ -28,7 +29,6 @@ constexpr char kMediaTypeClose[] = "</DOCMediaType>";
 constexpr int kMediaRelative = 2;
 
 // Bounded copy of a text field of the target record.
-std::string RecordText(const char* field, size_t capacity) { return std::string(field, strnlen(field, capacity)); }
 
 // The integer inside the first "<DOCMediaType>...</DOCMediaType>"; `fallback` when the
 // element is missing, unterminated or holds no number.
@@ -237,11 +237,11 @@ void PatchComparer::ComparePatches(const std::vector<PlannedPatch>& patches, Ref
     if (docReference == nullptr || target == nullptr)
         return;
 
-    docMediaType = ReadDocMediaType(RecordText(target->infoText, sizeof target->infoText), jobMediaType);
+    docMediaType = ReadDocMediaType(RecordText(target->infoText), jobMediaType);
     const bool mediaRelative = docMediaType == kMediaRelative;
 
     GFileFormatTool grid;
-    const std::string layoutName = RecordText(target->layoutName, sizeof target->layoutName);
+    const std::string layoutName = RecordText(target->layoutName);
     vertical = grid.GetSDMap(layoutName.c_str()).isVertical;
 
     // The colour branch and where its class set comes from are the same for every patch.

@@ -6,6 +6,7 @@
 #include "DecimalText.h"
 #include "ErrorHandler.h"
 #include "FileOperations.h"
+#include "FixedText.h"
 #include "FograPSD2022ToleranceChecker.h"
 #include "GFileFormatTool.h"
 #include "IdeAllianceG7MasterToleranceChecker.h"
@@ -69,7 +70,6 @@ void SetOk(bool* ok, bool value)
         *ok = value;
 }
 
-std::string RecordText(const char* field, std::size_t capacity) { return std::string(field, strnlen(field, capacity)); }
 
 using StringUtil::StartsWith;
 
@@ -235,7 +235,7 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     const Tintora_target* jobTarget = loadJob->GetTintoraTarget();
     std::string chartPath;
     if (jobTarget != nullptr)
-        chartPath = RecordText(jobTarget->referenceFileName, sizeof jobTarget->referenceFileName);
+        chartPath = RecordText(jobTarget->referenceFileName);
     const int patchCount = jobTarget != nullptr ? jobTarget->patchCount : 0;
 
     if (tolerancePathTag.empty())
@@ -292,7 +292,7 @@ bool ReportGenerator::UpdateStatistics()
         ReportError(errorHandler, kMsgMeasurementInvalid);
         return false;
     }
-    const std::string layoutName = RecordText(jobTarget->layoutName, sizeof jobTarget->layoutName);
+    const std::string layoutName = RecordText(jobTarget->layoutName);
     // The measurement is only needed until its colours are in the target's grid.
     ReferenceFileData measurement(ReferenceFlavour::ReportLibrary);
     if (!measurement.loadCXFFileData(measurementFile.c_str(), layoutName.c_str())) {
@@ -539,7 +539,7 @@ std::string ReportGenerator::GetControlStrip(bool* ok) const
     SetOk(ok, target != nullptr);
     if (target == nullptr)
         return "";
-    std::string name = WithoutFolder(RecordText(target->referenceFileName, sizeof target->referenceFileName),
+    std::string name = WithoutFolder(RecordText(target->referenceFileName),
                                      Utils::REFERENCES);
     const std::string suffix = ".ref";
     if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)

@@ -2,6 +2,7 @@
 #include "Tolerances.h"
 
 #include "FileOperations.h"
+#include "StringUtil.h"
 #include "XmlLimits.h"
 
 #include <tinyxml2.h>
@@ -59,14 +60,12 @@ const TolerancesData::Key kKeys[TolerancesData::kKeyCount] = {
     {"mr_blackpoint", &TolerancesData::mr_blackpoint},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 // Start and end of the number candidate: blanks and one "+" skipped.
 bool NumberSpan(const char* text, const char*& begin, const char*& end)
 {
     if (text == nullptr)
         return false;
-    while (IsBlank(*text))
+    while (StringUtil::IsSpace(*text))
         ++text;
     if (*text == '+' && text[1] != '-' && text[1] != '+')
         ++text;

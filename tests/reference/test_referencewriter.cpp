@@ -332,17 +332,30 @@ TEST(ReferenceWriter, FailuresKeepExistingFiles)
 {
     TempDir dir;
     auto d = Load(dir.Write("src.txt", Cgats("", {"SAMPLE_ID", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, {"1 1 2 3 4"})));
-    EXPECT_FALSE(WriteReferenceFile(*d, nullptr, dir.File("missing/out.ref").c_str(), false));
-    EXPECT_FALSE(WriteReferenceFile(*d, nullptr, "", false));
+    // Every refusal says why.
+    std::string reason;
+    EXPECT_FALSE(WriteReferenceFile(*d, nullptr, dir.File("missing/out.ref").c_str(), false, &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(WriteReferenceFile(*d, nullptr, "", false, &reason));
+    EXPECT_EQ(reason, "no file name");
     EXPECT_FALSE(WriteReferenceFile(*d, nullptr, nullptr, false));
 
     // A reference with sets but nothing to write about them is refused.
     ReferenceFileData empty;
     empty.AppendSet(new ReferenceFileSet(&empty, 0, false));
     const std::string out = dir.Write("out.ref", "previous content\n");
-    EXPECT_FALSE(WriteReferenceFile(empty, nullptr, out.c_str(), false));
+    EXPECT_FALSE(WriteReferenceFile(empty, nullptr, out.c_str(), false, &reason));
+    EXPECT_EQ(reason, "the reference has no values to write for its sets");
     EXPECT_EQ(ReadBytes(out), "previous content\n");
-    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"out.ref", "src.txt"}));
+
+    // Empty positions in a file without sample IDs could not be told from the patches.
+    auto unnumbered = Load(dir.Write("unnumbered.txt", Cgats("", {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, {"1 2 3 4"})));
+    ASSERT_FALSE(unnumbered->hasSampleID);
+    unnumbered->printOrder = {-1, 0};
+    EXPECT_FALSE(WriteReferenceFile(*unnumbered, nullptr, out.c_str(), false, &reason));
+    EXPECT_EQ(reason, "the empty positions need a SAMPLE_ID field to be told from the patches");
+    EXPECT_EQ(ReadBytes(out), "previous content\n");
+    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"out.ref", "src.txt", "unnumbered.txt"}));
 }
 
 TEST(ReferenceWriter, ZeroSetsAndOddNamesReadBack)

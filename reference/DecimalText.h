@@ -1,5 +1,6 @@
-// DecimalText: numbers in fixed notation with a given count of decimals, the texts of the
-// report (limits, statistics, Lab, ΔE, spectra).
+// DecimalText: numbers in fixed notation with a given count of decimals, the one formatter
+// of the written reference values, the report (limits, statistics, Lab, ΔE, spectra) and
+// its HTML view.
 //
 // The text is the one std::to_chars(fixed, decimals) writes: the exact value of the double
 // rounded half to even, "-" for every negative value (also when it rounds to zero). Small
