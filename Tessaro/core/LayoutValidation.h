@@ -11,8 +11,8 @@
 
 class TargetSettings;
 
-// A finding as a plain value; the main window's ErrorWarningItem is its
-// object form, built from kind, title and description in this order.
+// One finding of the layout validation: its kind (error, warning, info), a title and a
+// description, as the warnings dialog lists them and the window's top bar counts them.
 struct ValidationFinding
 {
     enum Kind { eError = 0, eWarning = 1, eInfo = 2 };

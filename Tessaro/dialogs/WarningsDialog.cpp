@@ -1,7 +1,6 @@
 // Warnings and errors dialog.
 #include "WarningsDialog.h"
 
-#include "ErrorWarningItem.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,12 +11,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-WarningsDialog::WarningsDialog(QWidget *parent, const QList<ErrorWarningItem *> &messages)
+WarningsDialog::WarningsDialog(QWidget *parent, const QList<ValidationFinding> &findings)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint)
 {
     buildForm();
-    fill(messages);
+    fill(findings);
 }
 
 QIcon WarningsDialog::iconForKind(int kind)
@@ -66,17 +65,15 @@ void WarningsDialog::buildForm()
     layout->addLayout(buttons);
 }
 
-void WarningsDialog::fill(const QList<ErrorWarningItem *> &messages)
+void WarningsDialog::fill(const QList<ValidationFinding> &findings)
 {
     int row = 0;
-    for (const ErrorWarningItem *item : messages) {
-        if (!item)
-            continue;
+    for (const ValidationFinding &item : findings) {
         tableWidget->insertRow(row);
-        auto *title = new QTableWidgetItem(iconForKind(item->kind()), item->title());
+        auto *title = new QTableWidgetItem(iconForKind(item.kind), item.title);
         title->setFlags(title->flags() & ~Qt::ItemIsEditable);
         tableWidget->setItem(row, 0, title);
-        auto *description = new QTableWidgetItem(item->description());
+        auto *description = new QTableWidgetItem(item.description);
         description->setFlags(description->flags() & ~Qt::ItemIsEditable);
         tableWidget->setItem(row, 1, description);
         ++row;

@@ -2,11 +2,12 @@
 // item with the icon of its kind (error, warning, info).
 #pragma once
 
+#include "LayoutValidation.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QList>
 
-class ErrorWarningItem;
 class QPushButton;
 class QTableWidget;
 
@@ -14,7 +15,7 @@ class WarningsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    WarningsDialog(QWidget *parent, const QList<ErrorWarningItem *> &messages);
+    WarningsDialog(QWidget *parent, const QList<ValidationFinding> &findings);
 
     // Icon of a finding kind: the application's artwork when it is compiled
     // in, otherwise the style's message box icon. Kinds other than 0 and 1
@@ -23,7 +24,7 @@ public:
 
 private:
     void buildForm();
-    void fill(const QList<ErrorWarningItem *> &messages);
+    void fill(const QList<ValidationFinding> &findings);
 
     QTableWidget *tableWidget = nullptr;
     QPushButton *okButton = nullptr;

@@ -117,14 +117,7 @@ TargetSaveResult TargetSaver::write(TargetSession &session, const TargetSaveRequ
 TargetSaveResult TargetSaver::result(Result status) const
 {
     TargetSaveResult r;
-    switch (status) {
-    case Saved: r.status = TargetSaveResult::Saved; break;
-    case InvalidDpi: r.status = TargetSaveResult::InvalidDpi; break;
-    case InvalidName: r.status = TargetSaveResult::InvalidName; break;
-    case Declined: r.status = TargetSaveResult::Declined; break;
-    case Cancelled: r.status = TargetSaveResult::Cancelled; break;
-    case Failed: r.status = TargetSaveResult::Failed; break;
-    }
+    r.status = status;
     r.errors = m_errors;
     r.targetsFolder = m_targetsFolder;
     r.pagePaths = m_pagePaths;

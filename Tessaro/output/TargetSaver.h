@@ -38,15 +38,14 @@ using TargetSaveInputs = TargetSaveRequest;
 class TargetSaver : public TargetWriter
 {
 public:
-    enum Result {
-        Saved,      // every file and the archive written
-        InvalidDpi, // refused: the resolution is not a number in 1..5000
-        InvalidName,// refused: the target name would leave the target folders
-        Declined,   // the user did not confirm overwriting an existing target
-        Cancelled,  // saving with validation errors not confirmed, or cancelled while the
-                    // pages were written; no file under the target's names was changed
-        Failed,     // something could not be written; errors() tells what
-    };
+    // The outcome of a save is the session's (TargetSaveResult::Status), named here too.
+    using Result = TargetSaveResult::Status;
+    static constexpr Result Saved = TargetSaveResult::Saved;
+    static constexpr Result InvalidDpi = TargetSaveResult::InvalidDpi;
+    static constexpr Result InvalidName = TargetSaveResult::InvalidName;
+    static constexpr Result Declined = TargetSaveResult::Declined;
+    static constexpr Result Cancelled = TargetSaveResult::Cancelled;
+    static constexpr Result Failed = TargetSaveResult::Failed;
 
     static constexpr int kMinDpi = TargetLimits::kMinDpi;
     static constexpr int kMaxDpi = TargetLimits::kMaxDpi;

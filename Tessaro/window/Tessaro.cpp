@@ -53,8 +53,6 @@ Tessaro::~Tessaro()
     // goes before the form's widgets do.
     delete targetPage;
     targetPage = nullptr;
-    qDeleteAll(messages);
-    messages.clear();
 }
 
 bool Tessaro::saveUserSettings() const

@@ -11,7 +11,6 @@
 #pragma once
 
 #include "DevOption.h"
-#include "ErrorWarningItem.h"
 #include "PaperCatalogue.h"
 #include "PaperSize.h"
 #include "ReferenceFileData.h"
@@ -56,7 +55,7 @@ public:
     TargetSettings &targetSettings() { return settings; }
     const ReferenceFileData *currentReference() const { return session.reference(); }
     QString currentReferencePath() const { return session.referencePath(); }
-    const QList<ErrorWarningItem *> &validationMessages() const { return messages; }
+    const QList<ValidationFinding> &validationMessages() const { return session.findings(); }
     bool isEasyMode() const { return session.isEasyMode(); }
     int patchOrderFlags() const { return session.orderFlags(); }
     ChannelsColorPicker *channelsColorPicker() const { return channelsPicker; }
@@ -180,6 +179,5 @@ private:
     PaperCatalogue &paperCatalogue = session.papers();
     TargetPage *targetPage = nullptr; // child of pageHolder once the painter exists
     // The session's findings as the warnings dialog lists them.
-    QList<ErrorWarningItem *> messages;
     ChannelsColorPicker *channelsPicker = nullptr;
 };

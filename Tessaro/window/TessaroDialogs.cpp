@@ -61,6 +61,6 @@ void Tessaro::changePathcCountXY()
 
 void Tessaro::showWarningsDialog()
 {
-    WarningsDialog dialog(this, messages);
+    WarningsDialog dialog(this, session.findings());
     interaction->execDialog(dialog);
 }

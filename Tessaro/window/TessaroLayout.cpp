@@ -190,10 +190,6 @@ void Tessaro::showResetToDefault()
 
 void Tessaro::showFindings()
 {
-    qDeleteAll(messages);
-    messages.clear();
-    for (const ValidationFinding &finding : session.findings())
-        messages.append(new ErrorWarningItem(finding.kind, finding.title, finding.description));
     const ValidationCounts counts = session.counts();
     ui.labelErrorNo->setText(QString::number(counts.errors));
     ui.labelWarningNo->setText(QString::number(counts.warnings));

@@ -1,6 +1,5 @@
 // Widget tests of the patch count, patch settings, new paper and warnings
 // dialogs on the offscreen platform.
-#include "ErrorWarningItem.h"
 #include "InstrumentCatalogue.h"
 #include "PageLayout.h"
 #include "TargetLimits.h"
@@ -330,10 +329,10 @@ TEST(NewPaperDlgTest, IncompleteInputIsRefused)
 
 TEST(WarningsDialogTest, ListsItemsInOrderWithTheirIcons)
 {
-    ErrorWarningItem warning(1, QStringLiteral("Version"), QStringLiteral("No version"));
-    ErrorWarningItem error(0, QStringLiteral("Page Size"), QStringLiteral("Too large"));
-    ErrorWarningItem info(2, QStringLiteral("Patch Size"), QStringLiteral("Bigger than needed"));
-    WarningsDialog dlg(nullptr, {&warning, &error, &info});
+    const ValidationFinding warning{1, QStringLiteral("Version"), QStringLiteral("No version")};
+    const ValidationFinding error{0, QStringLiteral("Page Size"), QStringLiteral("Too large")};
+    const ValidationFinding info{2, QStringLiteral("Patch Size"), QStringLiteral("Bigger than needed")};
+    WarningsDialog dlg(nullptr, {warning, error, info});
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Warnings and errors"));
     auto *table = child<QTableWidget>(&dlg, "tableWidget");
     ASSERT_EQ(table->rowCount(), 3);
@@ -343,18 +342,18 @@ TEST(WarningsDialogTest, ListsItemsInOrderWithTheirIcons)
     EXPECT_TRUE(table->verticalHeader()->isHidden());
     EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
 
-    const QList<ErrorWarningItem *> order{&warning, &error, &info};
+    const QList<ValidationFinding> order{warning, error, info};
     for (int row = 0; row < 3; ++row) {
         const QTableWidgetItem *title = table->item(row, 0);
         const QTableWidgetItem *description = table->item(row, 1);
         ASSERT_TRUE(title && description);
-        EXPECT_EQ(title->text(), order[row]->title());
-        EXPECT_EQ(description->text(), order[row]->description());
+        EXPECT_EQ(title->text(), order[row].title);
+        EXPECT_EQ(description->text(), order[row].description);
         EXPECT_FALSE(title->flags() & Qt::ItemIsEditable);
         EXPECT_FALSE(description->flags() & Qt::ItemIsEditable);
         EXPECT_TRUE(description->icon().isNull());
         EXPECT_EQ(title->icon().pixmap(16).toImage(),
-                  WarningsDialog::iconForKind(order[row]->kind()).pixmap(16).toImage());
+                  WarningsDialog::iconForKind(order[row].kind).pixmap(16).toImage());
     }
     // The three kinds look different, so the comparison above tells them apart.
     const QImage e = WarningsDialog::iconForKind(0).pixmap(16).toImage();

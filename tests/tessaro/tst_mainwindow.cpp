@@ -179,9 +179,9 @@ void TestMainWindow::defaultsShown()
     QCOMPARE(text("labelWarningNo"), QStringLiteral("0"));
     QCOMPARE(text("labelInfoNo"), QStringLiteral("0"));
     QCOMPARE(w.validationMessages().size(), 1);
-    QCOMPARE(w.validationMessages()[0]->kind(), int(ErrorWarningItem::eError));
-    QCOMPARE(w.validationMessages()[0]->title(), QStringLiteral("Open Reference"));
-    QCOMPARE(w.validationMessages()[0]->description(), QStringLiteral("Use the Browse button to open a reference file."));
+    QCOMPARE(w.validationMessages()[0].kind, int(ValidationFinding::eError));
+    QCOMPARE(w.validationMessages()[0].title, QStringLiteral("Open Reference"));
+    QCOMPARE(w.validationMessages()[0].description, QStringLiteral("Use the Browse button to open a reference file."));
     QCOMPARE(text("labelPage"), QStringLiteral("Page 1/1"));
     QCOMPARE(text("lineEditDpi"), QStringLiteral("300"));
     QCOMPARE(text("labelColorSpaveValue"), QStringLiteral("none"));
@@ -302,7 +302,7 @@ void TestMainWindow::loadReference()
     QCOMPARE(text("labelWarningNo"), QStringLiteral("1"));
     QCOMPARE(text("labelInfoNo"), QStringLiteral("0"));
     QCOMPARE(w.validationMessages().size(), 1);
-    QCOMPARE(w.validationMessages()[0]->title(), QStringLiteral("Version"));
+    QCOMPARE(w.validationMessages()[0].title, QStringLiteral("Version"));
     QVERIFY(w.targetSettings().targetSize.width() >= 50000 && w.targetSettings().targetSize.height() >= 50000);
 
     // Colour references got their display model from the installed library without a box.

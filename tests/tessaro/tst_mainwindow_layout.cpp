@@ -172,9 +172,9 @@ void TestMainWindowLayout::chooseDevice(const QString &text)
 QStringList TestMainWindowLayout::messageTexts(int kind) const
 {
     QStringList texts;
-    for (const ErrorWarningItem *item : window->validationMessages()) {
-        if (item->kind() == kind)
-            texts << item->description();
+    for (const ValidationFinding &item : window->validationMessages()) {
+        if (item.kind == kind)
+            texts << item.description;
     }
     return texts;
 }
@@ -308,7 +308,7 @@ void TestMainWindowLayout::easyModeStartsWithoutErrors()
     w.selectReferenceFile();
     QCOMPARE(w.currentReferencePath(), sample);
     chooseDevice(instrument);
-    QVERIFY2(messageTexts(ErrorWarningItem::eError).isEmpty(), qPrintable(messageTexts(ErrorWarningItem::eError).join('|')));
+    QVERIFY2(messageTexts(ValidationFinding::eError).isEmpty(), qPrintable(messageTexts(ValidationFinding::eError).join('|')));
     QCOMPARE(label("labelErrorNo"), QStringLiteral("0"));
 
     // Loaded again with the instrument chosen: the load applies its defaults once more.
@@ -317,7 +317,7 @@ void TestMainWindowLayout::easyModeStartsWithoutErrors()
     w.selectReferenceFile();
     QCOMPARE(w.targetSettings().patchCount, w.currentReference()->GetSetCount());
     QCOMPARE(child<QComboBox>("comboBoxDeviceSelection")->currentText(), instrument);
-    QVERIFY2(messageTexts(ErrorWarningItem::eError).isEmpty(), qPrintable(messageTexts(ErrorWarningItem::eError).join('|')));
+    QVERIFY2(messageTexts(ValidationFinding::eError).isEmpty(), qPrintable(messageTexts(ValidationFinding::eError).join('|')));
     const TargetSettings &s = w.targetSettings();
     if (s.hasMinimumTargetSize()) {
         QVERIFY(s.targetSize.width() >= TargetSettings::kMinTargetSize);
@@ -361,7 +361,7 @@ void TestMainWindowLayout::layoutRunsOnEveryChange()
     QCOMPARE(label("labelPatchCountValue"), QStringLiteral("5x5"));
     QCOMPARE(w.targetSettings().numberOfPages, 1);
     QCOMPARE(w.targetSettings().targetSize, QSizeF(5 * 12000, 5 * 12000));
-    QVERIFY(messageTexts(ErrorWarningItem::eError).isEmpty());
+    QVERIFY(messageTexts(ValidationFinding::eError).isEmpty());
 
     child<QRadioButton>("radioButtonAdvanced")->click();
     child<QCheckBox>("checkBoxIncludeLeftHeader")->click();
@@ -376,14 +376,14 @@ void TestMainWindowLayout::layoutRunsOnEveryChange()
     QCOMPARE(label("labelPatchCountValue"), QStringLiteral("3x7"));
     QCOMPARE(w.targetSettings().papers[0].borderLeft, 0.0);
     // The validation ran with the new target.
-    QVERIFY(messageTexts(ErrorWarningItem::eError)
+    QVERIFY(messageTexts(ValidationFinding::eError)
                 .contains(QStringLiteral("The minimum target size for Tintora Vestra and Pendra, Pendra zq 2 mm and "
                                          "Pendra zq 6 mm is 50x50 mm")));
 
     // Counters always match the list.
     int counts[3] = {0, 0, 0};
-    for (const ErrorWarningItem *item : w.validationMessages())
-        ++counts[item->kind()];
+    for (const ValidationFinding &item : w.validationMessages())
+        ++counts[item.kind];
     QCOMPARE(label("labelErrorNo"), QString::number(counts[0]));
     QCOMPARE(label("labelWarningNo"), QString::number(counts[1]));
     QCOMPARE(label("labelInfoNo"), QString::number(counts[2]));
@@ -411,16 +411,16 @@ void TestMainWindowLayout::vestraOnA3HasOnePageSizeError()
     papers->setCurrentIndex(a3);
     QCOMPARE(w.targetSettings().pageSize, QSizeF(420000, 297000));
 
-    QCOMPARE(messageTexts(ErrorWarningItem::eError).count(kVestraA3), 1);
+    QCOMPARE(messageTexts(ValidationFinding::eError).count(kVestraA3), 1);
     int pageSizeItems = 0;
-    for (const ErrorWarningItem *item : w.validationMessages())
-        pageSizeItems += item->title() == QStringLiteral("Page Size");
+    for (const ValidationFinding &item : w.validationMessages())
+        pageSizeItems += item.title == QStringLiteral("Page Size");
     QCOMPARE(pageSizeItems, 1);
-    QCOMPARE(label("labelErrorNo"), QString::number(messageTexts(ErrorWarningItem::eError).size()));
+    QCOMPARE(label("labelErrorNo"), QString::number(messageTexts(ValidationFinding::eError).size()));
 
     // Back on A4 the error goes at the next refresh.
     papers->setCurrentIndex(papers->findText(QStringLiteral("A4 (297x210)")));
-    QVERIFY(!messageTexts(ErrorWarningItem::eError).contains(kVestraA3));
+    QVERIFY(!messageTexts(ValidationFinding::eError).contains(kVestraA3));
 }
 
 void TestMainWindowLayout::customWith8mmWarnsForPendra()
@@ -436,8 +436,8 @@ void TestMainWindowLayout::customWith8mmWarnsForPendra()
     if (!box8->isChecked())
         box8->click();
     QVERIFY(s.aperture8mm);
-    QVERIFY(messageTexts(ErrorWarningItem::eWarning).contains(kPendraAperture));
-    QCOMPARE(label("labelWarningNo"), QString::number(messageTexts(ErrorWarningItem::eWarning).size()));
+    QVERIFY(messageTexts(ValidationFinding::eWarning).contains(kPendraAperture));
+    QCOMPARE(label("labelWarningNo"), QString::number(messageTexts(ValidationFinding::eWarning).size()));
 
     // Unchecking every aperture brings the 2 mm one back at once: no "select an aperture".
     for (const char *name : {"checkBox2mmAperture", "checkBox6mmAperture", "checkBox8mmAperture"}) {
@@ -446,8 +446,8 @@ void TestMainWindowLayout::customWith8mmWarnsForPendra()
     }
     QVERIFY(child<QCheckBox>("checkBox2mmAperture")->isChecked());
     QVERIFY(s.aperture2mm);
-    QVERIFY(!messageTexts(ErrorWarningItem::eWarning).contains(kPendraAperture));
-    QVERIFY(!messageTexts(ErrorWarningItem::eWarning)
+    QVERIFY(!messageTexts(ValidationFinding::eWarning).contains(kPendraAperture));
+    QVERIFY(!messageTexts(ValidationFinding::eWarning)
                  .contains(QStringLiteral("Select an aperture mode for better target info")));
 }
 
@@ -731,12 +731,12 @@ void TestMainWindowLayout::warningsDialogListsItemsInOrder()
     child<QRadioButton>("radioButtonAdvanced")->click();
     child<QLineEdit>("lineEditBorderLeft")->setText(QStringLiteral("250"));
     child<QToolButton>("pushButtonSetPaperSize")->click();
-    const QList<ErrorWarningItem *> &items = w.validationMessages();
+    const QList<ValidationFinding> &items = w.validationMessages();
     QVERIFY(items.size() >= 2);
     QSet<int> kinds;
-    for (const ErrorWarningItem *item : items)
-        kinds.insert(item->kind());
-    QVERIFY(kinds.contains(ErrorWarningItem::eError) && kinds.contains(ErrorWarningItem::eWarning));
+    for (const ValidationFinding &item : items)
+        kinds.insert(item.kind);
+    QVERIFY(kinds.contains(ValidationFinding::eError) && kinds.contains(ValidationFinding::eWarning));
 
     for (const char *button : {"pushButtonInfo", "pushButtonWarnings", "pushButtonErrors"}) {
         bool checked = false;
@@ -745,14 +745,14 @@ void TestMainWindowLayout::warningsDialogListsItemsInOrder()
                 auto *table = d.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
                 QCOMPARE(table->rowCount(), int(items.size()));
                 for (int row = 0; row < table->rowCount(); ++row) {
-                    QCOMPARE(table->item(row, 0)->text(), items[row]->title());
-                    QCOMPARE(table->item(row, 1)->text(), items[row]->description());
+                    QCOMPARE(table->item(row, 0)->text(), items[row].title);
+                    QCOMPARE(table->item(row, 1)->text(), items[row].description);
                     QVERIFY(table->item(row, 1)->icon().isNull());
                     static const char *const artwork[] = {":/Buttons/Resources/Images/error.png",
                                                           ":/Buttons/Resources/Images/warning.png",
                                                           ":/Buttons/Resources/Images/info.png"};
                     QCOMPARE(iconImage(table->item(row, 0)->icon()),
-                             iconImage(QIcon(QString::fromLatin1(artwork[items[row]->kind()]))));
+                             iconImage(QIcon(QString::fromLatin1(artwork[items[row].kind]))));
                 }
                 checked = true;
                 d.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
