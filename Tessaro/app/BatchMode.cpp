@@ -738,8 +738,6 @@ int BatchDriver::save(const BatchOptions &o)
     request.pdf = m_pdf;
     request.sixteenBit = m_sixteenBit;
     request.comment = m_comment;
-    // A script cannot answer; it reads the errors printed above and the exit status.
-    request.confirmErrors = false;
 
     HeadlessTargetWriter writer(o.overwrite, m_io.outDevice(), m_io.errDevice());
     const TargetSaveResult result = m_session.save(request, writer);

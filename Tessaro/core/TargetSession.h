@@ -50,7 +50,6 @@ struct TargetSaveRequest
     bool pdf = false;        // one PDF holding every page (wins over dcs)
     bool sixteenBit = false; // 16-bit TIFF samples (ignored for DCS)
     QString comment;
-    bool confirmErrors = true; // ask before saving a target with validation errors
 };
 
 struct TargetSaveResult

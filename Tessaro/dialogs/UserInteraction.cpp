@@ -11,13 +11,6 @@
 
 namespace {
 
-class SilentProgress : public ProgressReporter
-{
-public:
-    void step(int, const QString &) override {}
-    bool cancelled() const override { return false; }
-};
-
 class DialogProgress : public ProgressReporter
 {
 public:
@@ -115,7 +108,7 @@ bool UserInteraction::openUrl(const QUrl &)
 
 std::unique_ptr<ProgressReporter> UserInteraction::progress(QWidget *, const QString &, int)
 {
-    return std::make_unique<SilentProgress>();
+    return SilentProgress();
 }
 
 std::unique_ptr<ProgressReporter> QtUserInteraction::progress(QWidget *parent, const QString &title, int steps)
@@ -231,4 +224,42 @@ bool ScriptedUserInteraction::openUrl(const QUrl &url)
 {
     openedUrls.append(url);
     return true;
+}
+
+void BoxSaveQuestions::refused(const QString &title, const QString &text)
+{
+    m_interaction.warning(m_parent, title, text);
+}
+
+bool BoxSaveQuestions::saveWithErrors(const QString &title, const QString &text)
+{
+    return m_interaction.question(m_parent, QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool BoxSaveQuestions::overwrite(const QString &title, const QString &text)
+{
+    return m_interaction.question(m_parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void BoxSaveQuestions::failed(const QString &title, const QString &text)
+{
+    m_interaction.critical(m_parent, title, text);
+}
+
+void BoxSaveQuestions::saved(const QString &title, const QString &text, const QString &folder)
+{
+    MessageRequest request;
+    request.icon = QMessageBox::Information;
+    request.title = title;
+    request.text = text;
+    request.buttons = QMessageBox::Ok;
+    m_interaction.message(m_parent, request);
+    m_interaction.openUrl(QUrl::fromLocalFile(folder));
+}
+
+std::unique_ptr<ProgressReporter> BoxSaveQuestions::progress(const QString &title, int steps)
+{
+    return m_interaction.progress(m_parent, title, steps);
 }

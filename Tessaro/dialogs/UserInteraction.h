@@ -4,6 +4,8 @@
 // queues and records what was asked.
 #pragma once
 
+#include "SaveQuestions.h"
+
 #include <QColor>
 #include <QList>
 #include <QMessageBox>
@@ -28,17 +30,6 @@ struct MessageRequest
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     // Buttons with their own text, after the standard ones (e.g. "Save as").
     QStringList customButtons;
-};
-
-// Progress of a long task while it runs: step k of the task's steps, with what is being
-// done. The user may cancel; the task asks cancelled() where it can stop cleanly.
-class ProgressReporter
-{
-public:
-    virtual ~ProgressReporter() = default;
-    // Step `done` (0-based, of the steps the reporter was made for) starts.
-    virtual void step(int done, const QString &text) = 0;
-    virtual bool cancelled() const = 0;
 };
 
 class UserInteraction
@@ -134,4 +125,27 @@ public:
     QList<QUrl> openedUrls;
     QStringList progressTitles;
     QStringList progressSteps; // "k/n: text", k counted from 1
+};
+
+// The save's questions as the window's boxes: refusals as warnings, failures as critical
+// boxes, the two questions with Yes and No, the success box followed by the target folder
+// opened in the file manager.
+class BoxSaveQuestions : public SaveQuestions
+{
+public:
+    // `parent` only parents the boxes.
+    explicit BoxSaveQuestions(UserInteraction &interaction, QWidget *parent = nullptr)
+        : m_interaction(interaction), m_parent(parent)
+    {}
+
+    void refused(const QString &title, const QString &text) override;
+    bool saveWithErrors(const QString &title, const QString &text) override;
+    bool overwrite(const QString &title, const QString &text) override;
+    void failed(const QString &title, const QString &text) override;
+    void saved(const QString &title, const QString &text, const QString &folder) override;
+    std::unique_ptr<ProgressReporter> progress(const QString &title, int steps) override;
+
+private:
+    UserInteraction &m_interaction;
+    QWidget *m_parent;
 };

@@ -1,50 +1,43 @@
 // Saving a session's target without a window.
 #include "HeadlessTargetWriter.h"
 
+#include "MessageLine.h"
 #include "PagePainter.h"
 #include "TargetSaver.h"
 
-namespace {
-
-// Boxes of the save: warnings and errors to one stream, everything else to the other.
-class SplitInteraction : public UserInteraction
-{
-public:
-    SplitInteraction(bool overwrite, QIODevice *messages, QIODevice *errors)
-        : m_messages(overwrite, messages),
-          m_errors(overwrite, errors)
-    {}
-
-    int message(QWidget *parent, const MessageRequest &request) override
-    {
-        const bool problem = request.icon == QMessageBox::Critical || request.icon == QMessageBox::Warning;
-        return (problem ? m_errors : m_messages).message(parent, request);
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
-    QColor color(QWidget *, const QColor &, const QString &) override { return QColor(); }
-    int execDialog(QDialog &dialog) override { return m_messages.execDialog(dialog); }
-    bool openUrl(const QUrl &) override { return false; }
-
-private:
-    HeadlessUserInteraction m_messages;
-    HeadlessUserInteraction m_errors;
-};
-
-} // namespace
-
-struct HeadlessTargetWriter::Private
-{
-    Private(bool overwrite, QIODevice *messages, QIODevice *errors) : interaction(overwrite, messages, errors) {}
-
-    SplitInteraction interaction;
-};
-
-HeadlessTargetWriter::HeadlessTargetWriter(bool overwrite, QIODevice *messages, QIODevice *errors)
-    : d(std::make_unique<Private>(overwrite, messages, errors))
+PrintedSaveQuestions::PrintedSaveQuestions(bool overwrite, QIODevice *messages, QIODevice *errors)
+    : m_overwrite(overwrite), m_messages(messages), m_errors(errors)
 {}
 
-HeadlessTargetWriter::~HeadlessTargetWriter() = default;
+void PrintedSaveQuestions::refused(const QString &title, const QString &text)
+{
+    PrintLine(m_errors, MessageLine(title, text));
+}
+
+bool PrintedSaveQuestions::saveWithErrors(const QString &, const QString &)
+{
+    return true;
+}
+
+bool PrintedSaveQuestions::overwrite(const QString &title, const QString &text)
+{
+    PrintLine(m_messages, MessageLine(title, text) + (m_overwrite ? QStringLiteral(" Yes") : QStringLiteral(" No")));
+    return m_overwrite;
+}
+
+void PrintedSaveQuestions::failed(const QString &title, const QString &text)
+{
+    PrintLine(m_errors, MessageLine(title, text));
+}
+
+void PrintedSaveQuestions::saved(const QString &title, const QString &text, const QString &)
+{
+    PrintLine(m_messages, MessageLine(title, text));
+}
+
+HeadlessTargetWriter::HeadlessTargetWriter(bool overwrite, QIODevice *messages, QIODevice *errors)
+    : m_overwrite(overwrite), m_messages(messages), m_errors(errors)
+{}
 
 TargetSaveResult HeadlessTargetWriter::write(TargetSession &session, const TargetSaveRequest &request)
 {
@@ -56,9 +49,7 @@ TargetSaveResult HeadlessTargetWriter::write(TargetSession &session, const Targe
     settings.scaleFactor = PagePainter::scaleFor(settings, shown.width(), shown.height(), settings.scaleFactor);
     if (session.reference())
         painter.setupPatches(session.reference(), session.placement());
-    TargetSaver saver(&painter, d->interaction);
-    // Nobody could answer whether to save a target with errors; the caller reads them.
-    TargetSaveRequest headless = request;
-    headless.confirmErrors = false;
-    return saver.write(session, headless);
+    PrintedSaveQuestions questions(m_overwrite, m_messages, m_errors);
+    TargetSaver saver(&painter, questions);
+    return saver.write(session, request);
 }

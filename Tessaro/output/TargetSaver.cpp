@@ -3,7 +3,6 @@
 
 #include "FileOperations.h"
 #include "FixedText.h"
-#include "MessageLine.h"
 #include "ReferenceFileData.h"
 #include "ReferenceWriter.h"
 #include "SuiteEnvironment.h"
@@ -21,13 +20,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -82,23 +79,21 @@ QString stagedPath(const QString &stagingBase, const QString &target)
 } // namespace
 
 TargetSaver::TargetSaver(TargetSettings &settings, ReferenceFileData *reference, const PagePainter *painter,
-                         const SuiteEnvironment &environment, UserInteraction &interaction, QWidget *dialogParent)
+                         const SuiteEnvironment &environment, SaveQuestions &questions)
     : m_settingsRecord(&settings),
       m_reference(reference),
       m_painter(painter),
       m_environmentOf(&environment),
-      m_interaction(interaction),
-      m_parent(dialogParent)
+      m_questions(questions)
 {
 }
 
-TargetSaver::TargetSaver(const PagePainter *painter, UserInteraction &interaction, QWidget *dialogParent)
+TargetSaver::TargetSaver(const PagePainter *painter, SaveQuestions &questions)
     : m_settingsRecord(nullptr),
       m_reference(nullptr),
       m_painter(painter),
       m_environmentOf(nullptr),
-      m_interaction(interaction),
-      m_parent(dialogParent)
+      m_questions(questions)
 {}
 
 TargetSaveResult TargetSaver::write(TargetSession &session, const TargetSaveRequest &request)
@@ -141,7 +136,7 @@ bool TargetSaver::parseResolution(const QString &text, int *dpi)
 
 TargetSaver::Result TargetSaver::refuse(Result result, const QString &text)
 {
-    m_interaction.warning(m_parent, saveTitle(), text);
+    m_questions.refused(saveTitle(), text);
     return result;
 }
 
@@ -182,7 +177,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
 
     if (!m_reference || !m_painter) {
-        m_interaction.critical(m_parent, saveTitle(), tr("There is no target to save. Please open a reference file first."));
+        m_questions.failed(saveTitle(), tr("There is no target to save. Please open a reference file first."));
         return Failed;
     }
 
@@ -193,15 +188,10 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         return finish();
     }
 
-    if (!m_validationErrors.isEmpty() && inputs.confirmErrors) {
-        const QMessageBox::StandardButton answer = m_interaction.question(
-            m_parent, QMessageBox::Warning, saveTitle(),
-            tr("The target has validation errors:\n\n%1\n\nDo you want to save it anyway?")
-                .arg(m_validationErrors.join(QLatin1Char('\n'))),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return Cancelled;
-    }
+    if (!m_validationErrors.isEmpty() &&
+        !m_questions.saveWithErrors(saveTitle(), tr("The target has validation errors:\n\n%1\n\nDo you want to save it anyway?")
+                                                     .arg(m_validationErrors.join(QLatin1Char('\n')))))
+        return Cancelled;
 
     // Every file the save makes, under its final name.
     const QString moduleFolder = QFileInfo(m_targetsFolder).path();
@@ -252,14 +242,8 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
     if (!m_errors.isEmpty())
         return finish();
-    if (exists) {
-        const QMessageBox::StandardButton answer = m_interaction.question(
-            m_parent, QMessageBox::Question, saveTitle(),
-            tr("The selected target name already exists. Do you want to overwrite?"),
-            QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return Declined;
-    }
+    if (exists && !m_questions.overwrite(saveTitle(), tr("The selected target name already exists. Do you want to overwrite?")))
+        return Declined;
 
     setBusy(true);
     const int previousResolution = settings().resolution;
@@ -291,7 +275,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     const auto forgetDeflater = qScopeGuard([this] { m_deflater = nullptr; });
     const int pageSteps = inputs.pdf ? 1 : qMax(0, settings().numberOfPages);
     m_steps = pageSteps + 4; // pages, reference, preview, definition, archive
-    m_progress = m_interaction.progress(m_parent, saveTitle(), m_steps);
+    m_progress = m_questions.progress(saveTitle(), m_steps);
 
     auto cancelled = [&]() {
         // Nothing under the target's names was touched; the staged files go.
@@ -581,73 +565,13 @@ TargetSaver::Result TargetSaver::finish()
 {
     setBusy(false);
     if (!m_errors.isEmpty()) {
-        m_interaction.critical(m_parent, saveTitle(),
-                               tr("The target could not be saved completely.\n\n%1").arg(m_errors.join(QLatin1Char('\n'))));
+        m_questions.failed(saveTitle(),
+                           tr("The target could not be saved completely.\n\n%1").arg(m_errors.join(QLatin1Char('\n'))));
         return Failed;
     }
-    MessageRequest request;
-    request.icon = QMessageBox::Information;
-    request.title = tr("Tessaro");
-    request.text = tr("Quorvane target successfully saved.\n") +
-                   tr("\nFolder: %1\nArchive: %2").arg(native(m_targetsFolder), native(m_archivePath));
-    request.buttons = QMessageBox::Ok;
-    m_interaction.message(m_parent, request);
-    m_interaction.openUrl(QUrl::fromLocalFile(m_targetsFolder));
+    m_questions.saved(tr("Tessaro"),
+                      tr("Quorvane target successfully saved.\n") +
+                          tr("\nFolder: %1\nArchive: %2").arg(native(m_targetsFolder), native(m_archivePath)),
+                      m_targetsFolder);
     return Saved;
-}
-
-HeadlessUserInteraction::HeadlessUserInteraction(bool overwrite, QIODevice *output)
-    : m_overwrite(overwrite), m_output(output)
-{
-    if (!m_output) {
-        m_stdout = std::make_unique<QFile>();
-        if (m_stdout->open(stdout, QIODevice::WriteOnly | QIODevice::Text))
-            m_output = m_stdout.get();
-    }
-}
-
-HeadlessUserInteraction::~HeadlessUserInteraction() = default;
-
-int HeadlessUserInteraction::message(QWidget *, const MessageRequest &request)
-{
-    const bool yesNo = request.buttons.testFlag(QMessageBox::Yes) && request.buttons.testFlag(QMessageBox::No);
-    int answer = QMessageBox::NoButton;
-    if (yesNo)
-        answer = m_overwrite ? QMessageBox::Yes : QMessageBox::No;
-    else if (request.buttons.testFlag(QMessageBox::Ok))
-        answer = QMessageBox::Ok;
-    else if (request.defaultButton != QMessageBox::NoButton)
-        answer = request.defaultButton;
-
-    QString line = MessageLine(request.title, request.text);
-    if (yesNo)
-        line += answer == QMessageBox::Yes ? QStringLiteral(" Yes") : QStringLiteral(" No");
-    PrintLine(m_output, line);
-    return answer;
-}
-
-QString HeadlessUserInteraction::openFileName(QWidget *, const QString &, const QString &, const QString &)
-{
-    return QString();
-}
-
-QString HeadlessUserInteraction::saveFileName(QWidget *, const QString &, const QString &, const QString &)
-{
-    return QString();
-}
-
-QColor HeadlessUserInteraction::color(QWidget *, const QColor &, const QString &)
-{
-    return QColor();
-}
-
-int HeadlessUserInteraction::execDialog(QDialog &dialog)
-{
-    dialog.reject();
-    return QDialog::Rejected;
-}
-
-bool HeadlessUserInteraction::openUrl(const QUrl &)
-{
-    return false;
 }

@@ -1,19 +1,16 @@
-// TargetSaver: the whole save flow of a target, without widgets of its own, so that the
-// main window and a batch run share it. It checks the resolution, asks before replacing a
-// saved target, writes the page files, the reference in printed order, the preview bitmap
-// and the XML target definition, packs them into the target archive and reports the
-// outcome through a UserInteraction.
-//
-// HeadlessUserInteraction answers the flow's questions without a desktop: the overwrite
-// question from a flag, every message printed as a line of text.
+// TargetSaver: the whole save flow of a target, without widgets, so that the main window
+// and a batch run share it. It checks the resolution, asks before replacing a saved target,
+// writes the page files, the reference in printed order, the preview bitmap and the XML
+// target definition, packs them into the target archive and reports the outcome, all
+// through the typed SaveQuestions.
 //
 // Glossary: module folder = "Chart" (chart measurement) or "DOC" (digital output control)
 // below the application data folder, each with "Targets", "References" and "Previews".
 #pragma once
 
+#include "SaveQuestions.h"
 #include "TargetLimits.h"
 #include "TargetSession.h"
-#include "UserInteraction.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,9 +21,6 @@
 
 class EntryDeflater;
 class SaveTransaction;
-class QFile;
-class QIODevice;
-class QWidget;
 class ReferenceFileData;
 class SuiteEnvironment;
 class PagePainter;
@@ -51,13 +45,11 @@ public:
     static constexpr int kMaxDpi = TargetLimits::kMaxDpi;
 
     // None of the objects is owned; all must outlive the saver. `painter` paints
-    // `reference`'s placed sets and has a screen size (the preview bitmap is painted at it);
-    // `dialogParent` only parents the boxes.
+    // `reference`'s placed sets and has a screen size (the preview bitmap is painted at it).
     TargetSaver(TargetSettings &settings, ReferenceFileData *reference, const PagePainter *painter,
-                const SuiteEnvironment &environment, UserInteraction &interaction,
-                QWidget *dialogParent = nullptr);
+                const SuiteEnvironment &environment, SaveQuestions &questions);
     // A saver of a session's target (see write()).
-    TargetSaver(const PagePainter *painter, UserInteraction &interaction, QWidget *dialogParent = nullptr);
+    TargetSaver(const PagePainter *painter, SaveQuestions &questions);
 
     // Saves `session`'s target: its settings, reference and folders, the pages `painter` paints.
     TargetSaveResult write(TargetSession &session, const TargetSaveRequest &request) override;
@@ -74,7 +66,7 @@ public:
     Result save(const TargetSaveInputs &inputs);
 
     // Validation errors of the target ("title: description"); save() asks before saving
-    // them when the inputs want it. write() takes them from the session.
+    // them. write() takes them from the session.
     void setValidationErrors(const QStringList &errors) { m_validationErrors = errors; }
 
     // Whether `fileName` names a page file of target `targetName`: name + "_P" + k +
@@ -122,8 +114,7 @@ private:
     ReferenceFileData *m_reference;
     const PagePainter *m_painter;
     const SuiteEnvironment *m_environmentOf;
-    UserInteraction &m_interaction;
-    QWidget *m_parent;
+    SaveQuestions &m_questions;
 
     QString m_targetsFolder;
     QString m_definitionPath;
@@ -139,29 +130,4 @@ private:
     int m_steps = 0;
     int m_pagesAtOnce = 0;
     bool m_busy = false;
-};
-
-// Non-interactive answers for batch runs: the overwrite question (any Yes/No question)
-// is answered from `overwrite`, every other box is acknowledged with its Ok (or default)
-// button. Each box is printed as one line "title: text" to `output` (standard output when
-// null). File, colour and modal dialogs are cancelled; no URL is opened.
-class HeadlessUserInteraction : public UserInteraction
-{
-public:
-    explicit HeadlessUserInteraction(bool overwrite, QIODevice *output = nullptr);
-    ~HeadlessUserInteraction() override;
-
-    int message(QWidget *parent, const MessageRequest &request) override;
-    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
-                         const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                         const QString &filter) override;
-    QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
-    int execDialog(QDialog &dialog) override;
-    bool openUrl(const QUrl &url) override;
-
-private:
-    bool m_overwrite;
-    QIODevice *m_output;
-    std::unique_ptr<QFile> m_stdout;
 };

@@ -20,7 +20,8 @@ void Tessaro::saveTarget()
     inputs.sixteenBit = ui.checkBox16Bit->isChecked();
     inputs.comment = ui.commentTextEdit->toPlainText();
 
-    TargetSaver saver(targetPage ? &targetPage->painter() : nullptr, *interaction, this);
+    BoxSaveQuestions questions(*interaction, this);
+    TargetSaver saver(targetPage ? &targetPage->painter() : nullptr, questions);
     saver.busyChanged = [this](bool busy) {
         if (busy)
             setCursor(Qt::WaitCursor);

@@ -1,5 +1,8 @@
 // Shared pieces of the page painter tests: the application object and colour conversion
-// every widget test needs, and in-memory references of each kind.
+// every painter test needs, and in-memory references of each kind. Tests of the painter and
+// the writers run on a QGuiApplication, where making a widget aborts the test; a test that
+// shows widgets (it links the window part, so QApplication's header is in reach) gets a
+// QApplication.
 #pragma once
 
 #include "ColorUtil.h"
@@ -7,7 +10,13 @@
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 
+#if __has_include(<QApplication>)
 #include <QApplication>
+#define PAINTERTEST_APPLICATION QApplication
+#else
+#include <QGuiApplication>
+#define PAINTERTEST_APPLICATION QGuiApplication
+#endif
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -17,7 +26,7 @@
 
 namespace paintertest {
 
-// Creates the QApplication (offscreen) and initialises ColorUtil once for the process.
+// Creates the application object (offscreen) and initialises ColorUtil once for the process.
 class QtEnvironment : public ::testing::Environment
 {
 public:
@@ -28,7 +37,7 @@ public:
         static int argc = 1;
         static char name[] = "painter-test";
         static char *argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<PAINTERTEST_APPLICATION>(argc, argv);
         ASSERT_TRUE(ColorUtil::Init(EmbeddedProfiles::OutputCMYK(), EmbeddedProfiles::OutputCMYKSize()))
             << ColorUtil::LastError();
     }
@@ -39,7 +48,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QApplication> app;
+    std::unique_ptr<PAINTERTEST_APPLICATION> app;
 };
 
 inline std::string spectralLibraryPath()

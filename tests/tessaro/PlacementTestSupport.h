@@ -5,20 +5,11 @@
 
 #include "PatchPlacement.h"
 #include "ReferenceFileData.h"
-#include "PagePainter.h"
-#include "TargetPage.h"
-
-inline PatchPlacement placeSets(PagePainter &painter, ReferenceFileData *data, int orderFlags)
+// `Page` is a PagePainter or the window's TargetPage.
+template <class Page>
+PatchPlacement placeSets(Page &page, ReferenceFileData *data, int orderFlags)
 {
-    const PatchPlacement placement = PatchPlacement::compute(painter.settings(), *data, orderFlags);
-    placement.applyPrintOrder(*data);
-    painter.setupPatches(data, placement);
-    return placement;
-}
-
-inline PatchPlacement placeSets(TargetPage &page, ReferenceFileData *data, int orderFlags)
-{
-    const PatchPlacement placement = PatchPlacement::compute(*page.targetSettings(), *data, orderFlags);
+    const PatchPlacement placement = PatchPlacement::compute(page.settings(), *data, orderFlags);
     placement.applyPrintOrder(*data);
     page.setupPatches(data, placement);
     return placement;

@@ -153,6 +153,7 @@ private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
     void prepare(const QString &fixture, int columns, int rows, const QString &name = QStringLiteral("Sample"));
     TargetSaver::Result save(UserInteraction &ui, const TargetSaveInputs &inputs);
+    TargetSaver::Result save(SaveQuestions &questions, const TargetSaveInputs &inputs);
     TargetSaveInputs inputs(bool doc = false, bool dcs = false) const;
     QString appData() const { return environment->appDataFolder(); }
     QString module(bool doc) const { return appData() + (doc ? QStringLiteral("/DOC") : QStringLiteral("/Chart")); }
@@ -264,7 +265,13 @@ TargetSaveInputs TestSaveFlow::inputs(bool doc, bool dcs) const
 
 TargetSaver::Result TestSaveFlow::save(UserInteraction &ui, const TargetSaveInputs &in)
 {
-    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, ui);
+    BoxSaveQuestions questions(ui);
+    return save(questions, in);
+}
+
+TargetSaver::Result TestSaveFlow::save(SaveQuestions &questions, const TargetSaveInputs &in)
+{
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, questions);
     saver.busyChanged = [this](bool b) { busy.append(b); };
     const TargetSaver::Result result = saver.save(in);
     if (result == TargetSaver::Failed)
@@ -692,15 +699,14 @@ void TestSaveFlow::headlessAnswers()
     QBuffer out;
     QVERIFY(out.open(QIODevice::WriteOnly));
     {
-        HeadlessUserInteraction yes(true, &out);
+        PrintedSaveQuestions yes(true, &out, &out);
         QCOMPARE(save(yes, inputs()), TargetSaver::Saved);
-        QVERIFY(!yes.openUrl(QUrl::fromLocalFile(appData())));
     }
     QCOMPARE(QString::fromUtf8(out.data()), "Tessaro: " + successText(module(false) + "/Targets", "Sample") + "\n");
 
     out.buffer().clear();
     out.seek(0);
-    HeadlessUserInteraction no(false, &out);
+    PrintedSaveQuestions no(false, &out, &out);
     const QDateTime old(QDate(2001, 1, 1), QTime(0, 0, 0));
     QFile zip(module(false) + "/Targets/Sample.zip");
     QVERIFY(zip.open(QIODevice::ReadWrite));
@@ -719,7 +725,7 @@ void TestSaveFlow::headlessAnswers()
 
     out.buffer().clear();
     out.seek(0);
-    HeadlessUserInteraction yesAgain(true, &out);
+    PrintedSaveQuestions yesAgain(true, &out, &out);
     QCOMPARE(save(yesAgain, inputs()), TargetSaver::Saved);
     QCOMPARE(QString::fromUtf8(out.data()),
              "Save target: " + kOverwriteText + " Yes\nTessaro: " +
@@ -950,31 +956,37 @@ void TestSaveFlow::overwriteRemovesStalePages()
 
 void TestSaveFlow::validationErrorsAskFirst_data()
 {
-    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("window");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("boxes");
     QTest::newRow("Yes saves") << true << int(QMessageBox::Yes) << int(TargetSaver::Saved) << 2;
     QTest::newRow("No cancels") << true << int(QMessageBox::No) << int(TargetSaver::Cancelled) << 1;
     QTest::newRow("closed cancels") << true << int(QMessageBox::NoButton) << int(TargetSaver::Cancelled) << 1;
-    QTest::newRow("not asked") << false << int(QMessageBox::No) << int(TargetSaver::Saved) << 1;
+    // The command line saves it without a question; the errors are printed by the caller.
+    QTest::newRow("command line saves") << false << int(QMessageBox::No) << int(TargetSaver::Saved) << 0;
 }
 
 void TestSaveFlow::validationErrorsAskFirst()
 {
-    QFETCH(bool, confirm);
+    QFETCH(bool, window);
     QFETCH(int, answer);
     QFETCH(int, result);
     QFETCH(int, boxes);
     prepare(QStringLiteral("cmyk.ref"), 3, 2);
     script.messageAnswers.push_back(answer);
-    TargetSaveInputs in = inputs();
-    in.confirmErrors = confirm;
-    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, script);
+    BoxSaveQuestions asked(script);
+    QBuffer printed;
+    QVERIFY(printed.open(QIODevice::WriteOnly));
+    PrintedSaveQuestions lines(false, &printed, &printed);
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment,
+                      window ? static_cast<SaveQuestions &>(asked) : lines);
     saver.setValidationErrors({QStringLiteral("Border: minimum left border 60mm")});
-    QCOMPARE(int(saver.save(in)), result);
+    QCOMPARE(int(saver.save(inputs())), result);
     QCOMPARE(script.messages.size(), boxes);
-    if (confirm) {
+    if (!window)
+        QCOMPARE(QString::fromUtf8(printed.data()), "Tessaro: " + successText(module(false) + "/Targets", "Sample") + "\n");
+    if (window) {
         QCOMPARE(script.messages[0].icon, QMessageBox::Warning);
         QCOMPARE(script.messages[0].title, kSaveTitle);
         QCOMPARE(script.messages[0].text, QStringLiteral("The target has validation errors:\n\n"
@@ -1070,7 +1082,8 @@ void TestSaveFlow::progressDialogCancel()
         QVERIFY(cancel);
         cancel->click();
     });
-    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, ui, &window);
+    BoxSaveQuestions saverQuestions(ui, &window);
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, saverQuestions);
     QCOMPARE(saver.save(inputs()), TargetSaver::Cancelled);
     QCOMPARE(label, QStringLiteral("Writing page 1 of 6: Sample_P1.tiff"));
     QCOMPARE(value, 0);
@@ -1100,7 +1113,8 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     DialogProgressScript ui;
-    TargetSaver withDialog(*settings, reference.get(), &page->painter(), *environment, ui, &window);
+    BoxSaveQuestions withDialogQuestions(ui, &window);
+    TargetSaver withDialog(*settings, reference.get(), &page->painter(), *environment, withDialogQuestions);
     QCOMPARE(withDialog.save(inputs(false, true)), TargetSaver::Saved);
     QMap<QString, QByteArray> first;
     for (const QString &path : withDialog.pagePaths())
@@ -1108,7 +1122,8 @@ void TestSaveFlow::progressDialogKeepsTheFiles()
     QCOMPARE(first.size(), 3);
 
     script.messageAnswers.push_back(QMessageBox::Yes);
-    TargetSaver quiet(*settings, reference.get(), &page->painter(), *environment, script);
+    BoxSaveQuestions quietQuestions(script);
+    TargetSaver quiet(*settings, reference.get(), &page->painter(), *environment, quietQuestions);
     QCOMPARE(quiet.save(inputs(false, true)), TargetSaver::Saved);
     page->setParent(nullptr);
     for (auto it = first.cbegin(); it != first.cend(); ++it)
@@ -1311,7 +1326,8 @@ void TestSaveFlow::pagesAtOnceGiveTheSameFiles()
         script = ScriptedUserInteraction();
         if (run == 1)
             script.messageAnswers.push_back(QMessageBox::Yes); // the overwrite question
-        TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, script);
+        BoxSaveQuestions saverQuestions(script);
+        TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, saverQuestions);
         saver.setPagesAtOnce(run == 0 ? 1 : TargetSaver::kMaxPagesAtOnce);
         TargetSaveInputs in = inputs(false, dcs);
         in.sixteenBit = sixteenBit;

@@ -36,6 +36,7 @@ public:
     TargetPatchGrid *grid() { return m_painter.grid(); }
     const PatchPlacement &placement() const { return m_painter.placement(); }
     TargetSettings *targetSettings() const { return m_settings; }
+    const TargetSettings &settings() const { return *m_settings; }
 
     // The page shown (1-based).
     int page() const { return m_page; }
