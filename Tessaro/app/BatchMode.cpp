@@ -362,20 +362,15 @@ bool BatchDriver::setOption(bool &field, bool wanted, const OptionBoxState &box,
 bool BatchDriver::loadReference(const BatchOptions &o)
 {
     const QString path = QFileInfo(o.reference).absoluteFilePath();
-    TargetSettings &settings = m_session.settings();
-    const QString previousFile = settings.referenceFile;
     m_session.setReadVertically(o.readVertically);
-    m_session.setReferencePath(path);
     BatchQuestions questions(m_io, o.blackInk);
     m_fromDefinition = TargetSession::isDefinitionPath(path);
     const TargetSession::LoadStatus status =
-        m_fromDefinition ? m_session.loadDefinition(path, questions) : m_session.loadReference(true, questions);
+        m_fromDefinition ? m_session.loadDefinition(path, questions) : m_session.loadReference(path, true, questions);
     if (status != TargetSession::LoadStatus::Loaded) {
         const QString text = m_session.loadErrorMessage(status);
         if (!text.isEmpty())
             m_io.error(MessageLine(TargetSession::loadErrorTitle(), text));
-        m_session.setReferencePath(QString());
-        settings.referenceFile = previousFile;
         return fail(tr("The reference file %1 could not be loaded.").arg(native(path)), false);
     }
     if (m_fromDefinition) {

@@ -153,11 +153,6 @@ const InstrumentControls &TargetSession::selectInstrument(DevOption option)
     return m_controls;
 }
 
-void TargetSession::setReferencePath(const QString &path)
-{
-    m_referencePath = path;
-    m_settings.referenceFile = path;
-}
 
 QString TargetSession::spectralLibraryPath() const
 {
@@ -212,47 +207,62 @@ QString TargetSession::loadErrorText(LoadStatus status)
     return QString();
 }
 
-TargetSession::LoadStatus TargetSession::loadReference(bool reset, SessionQuestions &questions)
+TargetSession::LoadStatus TargetSession::readReference(const QString &path, bool vertical, SessionQuestions &questions,
+                                                       std::unique_ptr<ReferenceFileData> &data)
 {
-    auto data = std::make_unique<ReferenceFileData>(ReferenceFlavour::Application);
-    // The file system's own encoding, so paths outside Latin-1 open as well.
-    const QByteArray path = QFile::encodeName(QFileInfo(m_settings.referenceFile).absoluteFilePath());
+    data = std::make_unique<ReferenceFileData>(ReferenceFlavour::Application);
     m_loadReason.clear();
-    if (!data->loadReferenceFileData(nullptr, path.constData(), m_readVertically)) {
+    // The file system's own encoding, so paths outside Latin-1 open as well.
+    if (!data->loadReferenceFileData(nullptr, QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
+                                     vertical)) {
         m_loadReason = QString::fromStdString(data->loadError);
         return LoadStatus::Unreadable;
     }
-    const bool nColor = data->extraChannelCount > 0;
-    if (!data->isRGB && !data->isCMYK && !nColor) {
+    if (!data->isRGB && !data->isCMYK && data->extraChannelCount <= 0) {
         m_loadReason = QString::fromStdString(data->loadError);
         return LoadStatus::NoColourValues;
     }
-    if (nColor || data->isCMYK)
+    if (data->extraChannelCount > 0 || data->isCMYK)
         initSpectralModel(*data, questions);
+    return LoadStatus::Loaded;
+}
 
+void TargetSession::takeReference(std::unique_ptr<ReferenceFileData> data, const QString &path)
+{
+    m_reference = std::move(data);
+    m_referencePath = path;
+    m_settings.referenceFile = path;
+    m_settings.pageReferenceOverride.clear();
+    setTargetName(referenceBaseName(path));
+    m_reference->RandomizeData(m_settings.random);
+    const bool nColor = m_reference->extraChannelCount > 0;
+    m_settings.useRGB = m_reference->isRGB;
+    m_settings.useCMYK = m_reference->isCMYK && !nColor;
+    m_settings.useNColor = nColor;
+    m_settings.patchCount = m_reference->GetSetCount();
+    refresh();
+}
+
+TargetSession::LoadStatus TargetSession::loadReference(const QString &path, bool reset, SessionQuestions &questions)
+{
+    std::unique_ptr<ReferenceFileData> data;
+    const LoadStatus status = readReference(path, m_readVertically, questions, data);
+    if (status != LoadStatus::Loaded)
+        return status;
     if (reset) {
-        resetToDefault();
         if (!data->isRGB && data->GetBlackChannel() == -1) {
             const std::optional<int> percent = questions.blackInkPercent(kBlackInkPreset);
             if (!percent)
                 return LoadStatus::Cancelled;
             data->blackInkPercent = *percent;
         }
+        resetToDefault();
     } else if (m_reference) {
         // A reload of the same target (vertical reading, channel colours) keeps the answer
         // given to the black ink question instead of the preset.
         data->blackInkPercent = m_reference->blackInkPercent;
     }
-
-    m_reference = std::move(data);
-    m_settings.pageReferenceOverride.clear();
-    setTargetName(referenceBaseName(m_settings.referenceFile));
-    m_reference->RandomizeData(m_settings.random);
-    m_settings.useRGB = m_reference->isRGB;
-    m_settings.useCMYK = m_reference->isCMYK && !nColor;
-    m_settings.useNColor = nColor;
-    m_settings.patchCount = m_reference->GetSetCount();
-    refresh();
+    takeReference(std::move(data), path);
     return LoadStatus::Loaded;
 }
 
@@ -298,20 +308,15 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     }
 
     // The saved reference lists the sets in printed order.
-    const QString previousFile = m_settings.referenceFile;
-    const bool previousRandom = m_settings.random;
-    const bool previousVertical = m_readVertically;
-    m_settings.referenceFile = reference;
+    std::unique_ptr<ReferenceFileData> data;
+    const LoadStatus status = readReference(reference, false, questions, data);
+    if (status != LoadStatus::Loaded)
+        return status;
+    if (m_reference)
+        data->blackInkPercent = m_reference->blackInkPercent;
     m_settings.random = false;
     m_readVertically = false;
-    const LoadStatus status = loadReference(false, questions);
-    if (status != LoadStatus::Loaded) {
-        m_settings.referenceFile = previousFile;
-        m_settings.random = previousRandom;
-        m_readVertically = previousVertical;
-        return status;
-    }
-    m_referencePath = reference;
+    takeReference(std::move(data), reference);
     keepPrintedSets(printedAt);
     // The pages name the file the target was first made from, as they did then.
     m_settings.pageReferenceOverride = QString::fromStdString(m_reference->SourceReferenceProperty());

@@ -141,22 +141,23 @@ public:
     // Instrument entries offered in the current mode.
     QList<ComboEntry> instrumentEntries() const;
 
-    // Reference. The path is the file the window shows (a ".temp" copy while channel
-    // colours are previewed); a reference counts as loaded while it is not empty.
+    // Reference. The path is the file the reference was loaded from (a ".temp" copy while
+    // channel colours are previewed); empty while no reference is loaded.
     QString referencePath() const { return m_referencePath; }
-    void setReferencePath(const QString &path);
-    bool hasReference() const { return !m_referencePath.isEmpty(); }
+    bool hasReference() const { return m_reference != nullptr; }
     ReferenceFileData *reference() const { return m_reference.get(); }
     void setReadVertically(bool on) { m_readVertically = on; }
     bool readVertically() const { return m_readVertically; }
 
-    // Loads settings.referenceFile. With `reset` the patch settings go back to
-    // the instrument's defaults first and a reference without black asks for its ink;
-    // without it the maximum ink of the current reference is kept.
-    // On success the reference replaces the old one, the target is named after the file,
-    // the colour flags and patch count follow the file, and the session refreshes.
-    // Otherwise the old reference stays.
-    LoadStatus loadReference(bool reset, SessionQuestions &questions);
+    // Loads the reference at `path`. Nothing of the session changes unless the load
+    // succeeds: after an unreadable file, a reference without colour values or a cancelled
+    // black ink question the reference, its path, the settings and the placement are as
+    // they were. With `reset` a reference without black asks for its ink, and the patch
+    // settings go back to the instrument's defaults; without it the maximum ink of the
+    // current reference is kept (a reload). On success the reference replaces the old one,
+    // the target is named after the file, the colour flags and patch count follow the
+    // file, and the session refreshes.
+    LoadStatus loadReference(const QString &path, bool reset, SessionQuestions &questions);
     // Opens a saved target: reads its XML target definition (TargetDefinitionReader),
     // loads the reference saved with it (the definition's "referenceFile", relative to the
     // module folder above the definition's folder) and restores mode, instrument, paper,
@@ -209,6 +210,11 @@ public:
 
 private:
     bool initSpectralModel(ReferenceFileData &data, SessionQuestions &questions) const;
+    // Reads and checks the reference at `path` into `data`; nothing of the session changes.
+    LoadStatus readReference(const QString &path, bool vertical, SessionQuestions &questions,
+                             std::unique_ptr<ReferenceFileData> &data);
+    // Makes `data` the session's reference, loaded from `path`, and refreshes.
+    void takeReference(std::unique_ptr<ReferenceFileData> data, const QString &path);
     // The positions of the saved reference `saved` that hold a printed set (the others are
     // filler rows), checked against the placement of the saved `layout` of `patchCount`
     // sets; false with the reason when they do not fit.

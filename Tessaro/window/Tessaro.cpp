@@ -124,7 +124,8 @@ void Tessaro::createConnections()
     connect(ui.checkBoxFlipHorizontal, &QAbstractButton::clicked, this, &Tessaro::flipHorizontalSelected);
     connect(ui.checkBoxFlipVertical, &QAbstractButton::clicked, this, &Tessaro::flipVerticalSelected);
     connect(ui.checkBoxRandom, &QAbstractButton::clicked, this, &Tessaro::randomSelected);
-    connect(ui.chbReadVertical, &QAbstractButton::clicked, this, [this] { updateReferenceFile(); });
+    connect(ui.chbReadVertical, &QAbstractButton::clicked, this,
+            [this] { updateReferenceFile(session.referencePath(), false); });
     connect(ui.pushButtonResetToDefault, &QAbstractButton::clicked, this, [this] { onResetToDefault(); });
     connect(ui.pushButtonInfo, &QAbstractButton::clicked, this, &Tessaro::showWarningsDialog);
     connect(ui.pushButtonWarnings, &QAbstractButton::clicked, this, &Tessaro::showWarningsDialog);

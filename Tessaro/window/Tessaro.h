@@ -108,7 +108,8 @@ public slots:
     void flipVerticalSelected();
     void randomSelected();
     void currentPageChanged();
-    bool updateReferenceFile(bool resetToDefault = false);
+    // Loads the reference at `path` (a reload without the reset keeps the black ink).
+    bool updateReferenceFile(const QString &path, bool resetToDefault);
     void onResetToDefault(bool redraw = true);
     void updateRefereceWithChannels();
     void previewRefereceWithChannels();
@@ -147,7 +148,7 @@ private:
     void removeTempReference() const;
 
     // Reference loading (TessaroReference.cpp).
-    bool loadReference(bool resetToDefault);
+    bool loadReference(const QString &path, bool resetToDefault);
     // Opens a saved target from its definition; false (with a box) when it cannot.
     bool openTargetDefinition(const QString &path);
     // The controls that follow a loaded reference.

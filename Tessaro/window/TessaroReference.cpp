@@ -73,10 +73,6 @@ void Tessaro::selectReferenceFile()
     }
     removeTempReference();
 
-    const QString previousPath = session.referencePath();
-    const QString previousFile = settings.referenceFile;
-    const QString previousText = ui.lineEditRefFile->text();
-
     QString folder = session.environment().appDataFolder();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // Patterns are separated by blanks: the toolkit's dialog reads "*.ref;*.txt" as one pattern.
@@ -86,52 +82,43 @@ void Tessaro::selectReferenceFile()
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
 
+    // A load that fails or is cancelled leaves the session, and so the window, as it was.
     if (TargetSession::isDefinitionPath(path)) {
-        if (openTargetDefinition(path))
-            return;
-        session.setReferencePath(previousPath);
-        settings.referenceFile = previousFile;
-        ui.lineEditRefFile->setText(previousText);
+        openTargetDefinition(path);
         return;
     }
-    session.setReferencePath(path);
-    ui.lineEditRefFile->setText(QFileInfo(path).completeBaseName());
-    if (updateReferenceFile(true)) {
+    if (updateReferenceFile(path, true)) {
+        ui.lineEditRefFile->setText(QFileInfo(path).completeBaseName());
         const ReferenceFileData *reference = session.reference();
         if (reference->extraChannelCount > 0 && !reference->hasChannelInfo)
             modifyColorChannels();
-        return;
     }
-    session.setReferencePath(previousPath);
-    settings.referenceFile = previousFile;
-    ui.lineEditRefFile->setText(previousText);
 }
 
-bool Tessaro::updateReferenceFile(bool resetToDefault)
+bool Tessaro::updateReferenceFile(const QString &path, bool resetToDefault)
 {
-    if (!hasReference())
+    if (path.isEmpty())
         return false;
-    if (!loadReference(resetToDefault))
+    if (!loadReference(path, resetToDefault))
         return false;
     ui.pageHolder->update();
     applyModeVisibility();
     return true;
 }
 
-bool Tessaro::loadReference(bool resetToDefault)
+bool Tessaro::loadReference(const QString &path, bool resetToDefault)
 {
     session.setReadVertically(ui.chbReadVertical->isChecked());
     WindowQuestions questions(this, *interaction);
-    const TargetSession::LoadStatus status = session.loadReference(resetToDefault, questions);
+    const TargetSession::LoadStatus status = session.loadReference(path, resetToDefault, questions);
     if (status == TargetSession::LoadStatus::Unreadable || status == TargetSession::LoadStatus::NoColourValues) {
         interaction->critical(this, TargetSession::loadErrorTitle(), session.loadErrorMessage(status));
         return false;
     }
-    // The reset came before the black ink question, so a cancelled load has reset as well.
-    if (resetToDefault)
-        showResetToDefault();
     if (status != TargetSession::LoadStatus::Loaded)
         return false;
+    if (resetToDefault)
+        showResetToDefault();
     showLoadedReference();
     return true;
 }
@@ -223,15 +210,14 @@ void Tessaro::previewRefereceWithChannels()
         return;
 
     const QString stored = referencePath + kTempSuffix;
+    QString preview = stored;
     if (referencePath.endsWith(kTempSuffix)) {
         // A preview is showing: the new copy takes the place of the old one.
         if (std::rename(QFile::encodeName(stored).constData(), QFile::encodeName(referencePath).constData()) != 0)
             return;
-        session.setReferencePath(referencePath);
-    } else {
-        session.setReferencePath(stored);
+        preview = referencePath;
     }
-    updateReferenceFile(false);
+    updateReferenceFile(preview, false);
     QFile::remove(session.referencePath() + kTempSuffix);
 }
 
@@ -243,7 +229,6 @@ void Tessaro::updateRefereceWithChannels()
     if (referencePath.endsWith(kTempSuffix)) {
         QFile::remove(referencePath);
         referencePath.chop(kTempSuffix.size());
-        session.setReferencePath(referencePath);
     }
 
     MessageRequest request;
@@ -287,8 +272,7 @@ void Tessaro::updateRefereceWithChannels()
         if (!moved.isEmpty())
             ui.lineEditRefFile->setText(QFileInfo(moved).completeBaseName());
     }
-    session.setReferencePath(referencePath);
-    updateReferenceFile(false);
+    updateReferenceFile(referencePath, false);
 }
 
 void Tessaro::toggleMode()

@@ -78,8 +78,7 @@ protected:
 
     TargetSession::LoadStatus load(const QString &path, bool reset = true)
     {
-        session->setReferencePath(path);
-        return session->loadReference(reset, questions);
+        return session->loadReference(path, reset, questions);
     }
 
     // Every set of the reference exactly once, at a slot of its own on the target's pages,
@@ -162,9 +161,12 @@ TEST_F(TargetSessionTest, FailedLoadKeepsThePreviousReference)
     ASSERT_EQ(load(write("good.ref", rgbReference(12))), TargetSession::LoadStatus::Loaded);
     const ReferenceFileData *before = session->reference();
     const PatchPlacement placement = session->placement();
+    const QString path = session->referencePath();
 
     EXPECT_EQ(load(write("junk.ref", "not a reference\n")), TargetSession::LoadStatus::Unreadable);
     EXPECT_EQ(session->reference(), before);
+    EXPECT_EQ(session->referencePath(), path) << "the session names the file it shows";
+    EXPECT_EQ(session->settings().referenceFile, path);
     EXPECT_EQ(session->settings().patchCount, 12);
     EXPECT_EQ(session->settings().targetName, QStringLiteral("good"));
     EXPECT_EQ(session->placement().placed().size(), placement.placed().size());
@@ -215,12 +217,20 @@ TEST_F(TargetSessionTest, CancelledInkQuestionKeepsThePreviousReference)
     const ReferenceFileData *before = session->reference();
     session->settings().desiredPatchesX = 4;
     questions.answer.reset();
+    const TargetSettings settingsBefore = session->settings();
+    ASSERT_FALSE(settingsBefore.useNColor);
+    const QString pathBefore = session->referencePath();
     EXPECT_EQ(load(fixture("ncolor.txt")), TargetSession::LoadStatus::Cancelled);
     EXPECT_EQ(session->reference(), before);
     EXPECT_EQ(session->settings().patchCount, 8);
     EXPECT_EQ(session->settings().targetName, QStringLiteral("good"));
-    // The reset came before the question, as in the window.
-    EXPECT_EQ(session->settings().desiredPatchesX, 0);
+    // A cancelled load changes nothing, the reset included, and names no other file.
+    EXPECT_EQ(session->settings().desiredPatchesX, 4);
+    EXPECT_EQ(session->referencePath(), pathBefore);
+    EXPECT_EQ(session->settings().referenceFile, pathBefore);
+    EXPECT_EQ(session->settings().useNColor, settingsBefore.useNColor);
+    EXPECT_EQ(session->settings().patchesX, settingsBefore.patchesX);
+    EXPECT_EQ(session->settings().numberOfPages, settingsBefore.numberOfPages);
 }
 
 TEST_F(TargetSessionTest, ReadingVerticallyIsPassedToTheReader)

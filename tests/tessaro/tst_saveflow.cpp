@@ -810,9 +810,9 @@ void TestSaveFlow::sessionSaveReportsEveryError()
 {
     TargetSession session(*environment);
     session.start();
-    session.setReferencePath(mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref")));
     PresetQuestions questions;
-    QCOMPARE(session.loadReference(true, questions), TargetSession::LoadStatus::Loaded);
+    QCOMPARE(session.loadReference(mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref")), true, questions),
+             TargetSession::LoadStatus::Loaded);
     // Files where the References and Previews folders belong.
     QVERIFY(QDir().mkpath(module(false)));
     for (const char *sub : {"References", "Previews"}) {
@@ -847,9 +847,9 @@ void TestSaveFlow::headlessWriterSavesASession()
 {
     TargetSession session(*environment);
     session.start();
-    session.setReferencePath(mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref")));
     PresetQuestions questions;
-    QCOMPARE(session.loadReference(true, questions), TargetSession::LoadStatus::Loaded);
+    QCOMPARE(session.loadReference(mainwindowtest::copyFixture(*root, QStringLiteral("cmyk.ref")), true, questions),
+             TargetSession::LoadStatus::Loaded);
     TargetSaveRequest request;
     request.dpiText = QStringLiteral("20");
     request.dcs = true;
