@@ -71,8 +71,8 @@ void TargetSession::start()
 {
     recoverInterruptedSaves();
     restoreUserSettings();
+    // Selects the restored instrument: its defaults, papers and the first refresh.
     applyMode();
-    selectInstrument(m_instrument);
 }
 
 void TargetSession::restoreUserSettings()

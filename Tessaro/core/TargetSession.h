@@ -105,8 +105,9 @@ public:
     const PaperCatalogue &papers() const { return m_papers; }
     const SuiteEnvironment &environment() const { return m_environment; }
 
-    // The start of the window: the user settings restored, the mode applied and the
-    // instrument's defaults taken.
+    // The one start-up of the window and the command line: saves a stop left half done
+    // finished, the user settings restored, the mode applied and the instrument's defaults
+    // taken (one refresh).
     void start();
 
     // User settings of the application data folder: restore picks the instrument (Custom

@@ -40,9 +40,12 @@ Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvir
     createConnections();
     ui.lineEditDpi->setText(QStringLiteral("300"));
     ui.pushButtonSaveTarget->setEnabled(false);
-    readSettings();
+    // The command line's start-up: saves a stop left half done are finished, the user
+    // settings restored and the instrument selected.
+    session.start();
+    showSettings();
     applyModeVisibility();
-    deviceSelected(ui.comboBoxDeviceSelection->currentIndex());
+    showInstrument();
     createTargetPage();
     showFindings();
 }
@@ -150,15 +153,6 @@ void Tessaro::setBorderEdits(double left, double top, double right, double botto
         const QSignalBlocker blocker(edit);
         edit->setText(QString::number(Units::MillimetresFromMicrometres(value), 'g', 6));
     }
-}
-
-void Tessaro::readSettings()
-{
-    // The session finishes a save a stop left half done, then restores the record, the
-    // instrument, the papers and the minimum patch size.
-    session.recoverInterruptedSaves();
-    session.restoreUserSettings();
-    showSettings();
 }
 
 void Tessaro::showSettings()

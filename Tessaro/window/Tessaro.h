@@ -131,7 +131,6 @@ private:
     void installBorderValidators();
     void setupPageNavigation();
     void createConnections();
-    void readSettings();
     // The controls from the session's record: texts, instrument, options, paper, borders,
     // mode and order.
     void showSettings();
