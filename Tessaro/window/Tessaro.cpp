@@ -44,7 +44,7 @@ Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvir
     // settings restored and the instrument selected.
     session.start();
     showSettings();
-    applyModeVisibility();
+    showModeVisibility();
     showInstrument();
     createTargetPage();
     showFindings();
@@ -127,8 +127,7 @@ void Tessaro::createConnections()
     connect(ui.checkBoxFlipHorizontal, &QAbstractButton::clicked, this, &Tessaro::flipHorizontalSelected);
     connect(ui.checkBoxFlipVertical, &QAbstractButton::clicked, this, &Tessaro::flipVerticalSelected);
     connect(ui.checkBoxRandom, &QAbstractButton::clicked, this, &Tessaro::randomSelected);
-    connect(ui.chbReadVertical, &QAbstractButton::clicked, this,
-            [this] { updateReferenceFile(session.referencePath(), false); });
+    connect(ui.chbReadVertical, &QAbstractButton::clicked, this, [this] { updateReferenceFile(); });
     connect(ui.pushButtonResetToDefault, &QAbstractButton::clicked, this, [this] { onResetToDefault(); });
     connect(ui.pushButtonInfo, &QAbstractButton::clicked, this, &Tessaro::showWarningsDialog);
     connect(ui.pushButtonWarnings, &QAbstractButton::clicked, this, &Tessaro::showWarningsDialog);
@@ -196,7 +195,7 @@ void Tessaro::showSettings()
     ui.checkBoxRandom->setChecked(settings.random);
 }
 
-void Tessaro::applyModeVisibility()
+void Tessaro::showModeVisibility()
 {
     QWidget *const advancedControls[] = {
         ui.groupBoxTargetOptions,  ui.checkBoxIncludeLeftHeader, ui.checkBoxIncludeRightHeader,
@@ -237,6 +236,11 @@ void Tessaro::applyModeVisibility()
     // The box stays out of the way, but a target that has verification patches (a reopened
     // definition) shows it, checked, in either mode, so it can be seen and switched off.
     ui.checkBoxAddVerificationPatches->setVisible(hasReference() && settings.verificationPatches);
+}
+
+void Tessaro::applyMode()
+{
+    showModeVisibility();
     session.applyMode();
     fillDeviceCombo();
     showInstrument();

@@ -108,8 +108,8 @@ public slots:
     void flipVerticalSelected();
     void randomSelected();
     void currentPageChanged();
-    // Loads the reference at `path` (a reload without the reset keeps the black ink).
-    bool updateReferenceFile(const QString &path, bool resetToDefault);
+    // Reloads the reference shown (a reload without the reset keeps the black ink).
+    bool updateReferenceFile(bool resetToDefault = false);
     void onResetToDefault(bool redraw = true);
     void updateRefereceWithChannels();
     void previewRefereceWithChannels();
@@ -134,7 +134,10 @@ private:
     // The controls from the session's record: texts, instrument, options, paper, borders,
     // mode and order.
     void showSettings();
-    void applyModeVisibility();
+    // The controls of the mode and of a loaded reference shown or hidden.
+    void showModeVisibility();
+    // The mode applied to the session (papers, instrument and its defaults), then shown.
+    void applyMode();
     void refresh();
     // The controls after a session refresh: findings, pages, value labels.
     void showRefresh();
@@ -147,6 +150,9 @@ private:
     void removeTempReference() const;
 
     // Reference loading (TessaroReference.cpp).
+    // Loads the reference at `path`; on success the mode is applied and the window shows it.
+    // A load that fails or is cancelled leaves the window as it was.
+    bool openReference(const QString &path, bool resetToDefault);
     bool loadReference(const QString &path, bool resetToDefault);
     // Opens a saved target from its definition; false (with a box) when it cannot.
     bool openTargetDefinition(const QString &path);

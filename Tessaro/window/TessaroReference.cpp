@@ -87,7 +87,7 @@ void Tessaro::selectReferenceFile()
         openTargetDefinition(path);
         return;
     }
-    if (updateReferenceFile(path, true)) {
+    if (openReference(path, true)) {
         ui.lineEditRefFile->setText(QFileInfo(path).completeBaseName());
         const ReferenceFileData *reference = session.reference();
         if (reference->extraChannelCount > 0 && !reference->hasChannelInfo)
@@ -95,14 +95,20 @@ void Tessaro::selectReferenceFile()
     }
 }
 
-bool Tessaro::updateReferenceFile(const QString &path, bool resetToDefault)
+bool Tessaro::updateReferenceFile(bool resetToDefault)
+{
+    return openReference(session.referencePath(), resetToDefault);
+}
+
+bool Tessaro::openReference(const QString &path, bool resetToDefault)
 {
     if (path.isEmpty())
         return false;
     if (!loadReference(path, resetToDefault))
         return false;
     ui.pageHolder->update();
-    applyModeVisibility();
+    // A load ends as a mode change does, with the instrument's defaults.
+    applyMode();
     return true;
 }
 
@@ -138,7 +144,9 @@ bool Tessaro::openTargetDefinition(const QString &path)
     const QString comment = settings.comment;
     showLoadedReference();
     ui.commentTextEdit->setPlainText(comment);
-    applyModeVisibility();
+    // Only shown: the mode and instrument were restored with the saved target, and their
+    // defaults would replace its patch settings.
+    showModeVisibility();
     return true;
 }
 
@@ -217,7 +225,7 @@ void Tessaro::previewRefereceWithChannels()
             return;
         preview = referencePath;
     }
-    updateReferenceFile(preview, false);
+    openReference(preview, false);
     QFile::remove(session.referencePath() + kTempSuffix);
 }
 
@@ -272,7 +280,7 @@ void Tessaro::updateRefereceWithChannels()
         if (!moved.isEmpty())
             ui.lineEditRefFile->setText(QFileInfo(moved).completeBaseName());
     }
-    updateReferenceFile(referencePath, false);
+    openReference(referencePath, false);
 }
 
 void Tessaro::toggleMode()
@@ -290,7 +298,7 @@ void Tessaro::toggleMode()
     } else if (ui.radioButtonAdvanced->isChecked()) {
         session.setEasyMode(false);
     }
-    applyModeVisibility();
+    applyMode();
     if (isEasyMode())
         deviceSelected(ui.comboBoxDeviceSelection->currentIndex());
 }

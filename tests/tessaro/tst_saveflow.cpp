@@ -1140,16 +1140,20 @@ void TestSaveFlow::windowReopensSavedTarget_data()
     QTest::addColumn<bool>("random");
     QTest::addColumn<bool>("vertically");
     QTest::addColumn<bool>("frame");
+    QTest::addColumn<bool>("ownPatches"); // 9 x 8.5 mm patches, 0.5 mm column separator, 23 x 21 wished
     // TintoraDesk has no minimum target size: the six sets stay one strip. Tintora Vestra's
     // minimum size gives a grid larger than six sets, whose empty cells a column order or a
     // flip puts before the last printed patch (filler rows of the saved reference).
     QTest::newRow("TintoraDesk, columns, both flips")
-        << QStringLiteral("TintoraDesk") << 6 << true << true << true << false << false << false;
+        << QStringLiteral("TintoraDesk") << 6 << true << true << true << false << false << false << false;
     QTest::newRow("Vestra, columns") << QStringLiteral("Tintora Vestra 8mm") << 6 << true << false << false << false
-                                     << false << false;
+                                     << false << false << false;
     // The verification box is kept out of sight; a target that has the frame shows it again.
     QTest::newRow("Vestra, rows, verification patches")
-        << QStringLiteral("Tintora Vestra 8mm") << 6 << false << false << false << false << false << true;
+        << QStringLiteral("Tintora Vestra 8mm") << 6 << false << false << false << false << false << true << false;
+    // The patch settings of the Modify dialog come back with the target as well.
+    QTest::newRow("Vestra 6mm, own patch size, separator and count")
+        << QStringLiteral("Tintora Vestra 6mm") << 300 << false << false << false << false << false << false << true;
     // 300 sets on A4 pages of 19 x 15 (17 x 13 inside a frame): two pages, the second one
     // partly filled; every combination of the order options.
     for (int bits = 0; bits < 64; ++bits) {
@@ -1161,7 +1165,7 @@ void TestSaveFlow::windowReopensSavedTarget_data()
                 name.append(QLatin1String(names[k]));
         QTest::newRow(qPrintable(name.join(QStringLiteral(", "))))
             << QStringLiteral("Tintora Vestra 8mm") << 300 << bool(bits & 1) << bool(bits & 2) << bool(bits & 4)
-            << bool(bits & 8) << bool(bits & 16) << bool(bits & 32);
+            << bool(bits & 8) << bool(bits & 16) << bool(bits & 32) << false;
     }
 }
 
@@ -1177,6 +1181,7 @@ void TestSaveFlow::windowReopensSavedTarget()
     QFETCH(bool, random);
     QFETCH(bool, vertically);
     QFETCH(bool, frame);
+    QFETCH(bool, ownPatches);
     const datetest::FixedSaveDate fixedDate; // the page text carries the time to the second
     ScriptedUserInteraction *windowScript = nullptr;
     const std::unique_ptr<Tessaro> owned = mainwindowtest::scriptedWindow(*environment, windowScript);
@@ -1228,8 +1233,16 @@ void TestSaveFlow::windowReopensSavedTarget()
     if (random)
         window.findChild<QCheckBox *>(QStringLiteral("checkBoxRandom"))->click();
     QCOMPARE(window.targetSettings().random, random);
-    if (sets > 6)
+    if (ownPatches) {
+        TargetSettings &s = window.targetSettings();
+        s.patchSizeX = 9000;
+        s.patchSizeY = 8500;
+        s.patchMarginX = 500;
+        s.desiredPatchesX = 23;
+        s.desiredPatchesY = 21;
+    } else if (sets > 6) {
         QCOMPARE(window.targetSettings().numberOfPages, 2);
+    }
     auto *version = window.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"));
     version->setText(QStringLiteral("7.1"));
     emit version->textEdited(version->text());
@@ -1276,6 +1289,15 @@ void TestSaveFlow::windowReopensSavedTarget()
     QCOMPARE(again.findChild<QLineEdit *>(QStringLiteral("lineEditVersion"))->text(), QStringLiteral("7.1"));
     QCOMPARE(again.findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->toPlainText(), QStringLiteral("Proof & <press>"));
     QCOMPARE(again.targetSettings().targetName, name);
+    const TargetSettings &saved = window.targetSettings();
+    const TargetSettings &reopened = again.targetSettings();
+    QCOMPARE(reopened.patchSizeX, saved.patchSizeX);
+    QCOMPARE(reopened.patchSizeY, saved.patchSizeY);
+    QCOMPARE(reopened.patchMarginX, saved.patchMarginX);
+    QCOMPARE(reopened.patchMarginY, saved.patchMarginY);
+    QCOMPARE(reopened.patchesX, saved.patchesX);
+    QCOMPARE(reopened.patchesY, saved.patchesY);
+    QCOMPARE(reopened.numberOfPages, saved.numberOfPages);
     again.findChild<QLineEdit *>(QStringLiteral("lineEditDpi"))->setText(QStringLiteral("20"));
     again.findChild<QRadioButton *>(QStringLiteral("radioButtonChart"))->click();
     QVERIFY(saveAnswering(again));
