@@ -45,10 +45,7 @@ bool PaperCatalogue::selectPaper(int index)
         papers[i].selected = (i == index);
     const PaperSize &paper = papers.at(index);
     m_settings->pageSize = QSizeF(paper.width, paper.height);
-    m_settings->borderLeft = paper.borderLeft;
-    m_settings->borderRight = paper.borderRight;
-    m_settings->borderTop = paper.borderTop;
-    m_settings->borderBottom = paper.borderBottom;
+    takeBorders(paper.borderLeft, paper.borderTop, paper.borderRight, paper.borderBottom);
     keepMinimumBorders();
     m_currentPaper = paper;
     m_currentIndex = index;
@@ -58,7 +55,18 @@ bool PaperCatalogue::selectPaper(int index)
 
 void PaperCatalogue::keepMinimumBorders()
 {
-    m_settings->borderLeft = std::max(m_settings->borderLeft, m_settings->minimumLeftBorder());
+    if (!m_givenBorderLeft)
+        m_givenBorderLeft = m_settings->borderLeft;
+    m_settings->borderLeft = std::max(*m_givenBorderLeft, m_settings->minimumLeftBorder());
+}
+
+void PaperCatalogue::takeBorders(double left, double top, double right, double bottom)
+{
+    m_givenBorderLeft = left;
+    m_settings->borderLeft = left;
+    m_settings->borderTop = top;
+    m_settings->borderRight = right;
+    m_settings->borderBottom = bottom;
 }
 
 double PaperCatalogue::parseBorderMillimetres(const QString &text)
@@ -79,10 +87,8 @@ QString PaperCatalogue::borderText(double micrometres)
 void PaperCatalogue::setBorders(const QString &top, const QString &left, const QString &right,
                                 const QString &bottom)
 {
-    m_settings->borderTop = parseBorderMillimetres(top);
-    m_settings->borderLeft = parseBorderMillimetres(left);
-    m_settings->borderRight = parseBorderMillimetres(right);
-    m_settings->borderBottom = parseBorderMillimetres(bottom);
+    takeBorders(parseBorderMillimetres(left), parseBorderMillimetres(top), parseBorderMillimetres(right),
+                parseBorderMillimetres(bottom));
 }
 
 bool PaperCatalogue::instrumentCanUseA4(const TargetSettings &s)

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TargetSettings;
 
 class PaperCatalogue
@@ -37,15 +39,18 @@ public:
     // (borderText()), re-fits the painter and previews the target.
     bool selectPaper(int index);
 
-    // Raises the left border to the instrument's minimum (TargetSettings::minimumLeftBorder)
-    // so its defaults never break its own limit; run whenever a paper or an instrument's
-    // defaults give the borders.
+    // The left border is the one the paper or the operator gave, raised to the current
+    // instrument's minimum (TargetSettings::minimumLeftBorder) so its defaults never break
+    // its own limit; run whenever a paper or an instrument's defaults give the borders. A
+    // minimum of an instrument chosen before never stays: its raise is undone.
     void keepMinimumBorders();
 
     // "Set": the four border edits (mm text) become the target's borders (um);
     // the paper in the list keeps its own borders. Non-numeric text reads as 0.
     void setBorders(const QString &top, const QString &left, const QString &right,
                     const QString &bottom);
+    // The target's borders in um, exactly as given (a paper's, the edits', a reopened target's).
+    void takeBorders(double left, double top, double right, double bottom);
     // Border value (um) as the edits show it: mm with up to 6 significant digits.
     static QString borderText(double micrometres);
     // Decimal mm text to um; 0 for text that is not a number.
@@ -86,6 +91,9 @@ private:
     bool makeCurrent(int index);
 
     TargetSettings *m_settings;
+    // The left border as the paper or the operator gave it (um); unset until one is given,
+    // when the record's own border counts.
+    std::optional<double> m_givenBorderLeft;
     PaperSize m_currentPaper;
     bool m_a4Removed = false;
     int m_currentIndex = -1;

@@ -352,10 +352,7 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     }
     m_papers.selectPaper(paper);
     s.pageSize = saved.pageSize;
-    s.borderLeft = saved.borderLeft;
-    s.borderRight = saved.borderRight;
-    s.borderTop = saved.borderTop;
-    s.borderBottom = saved.borderBottom;
+    m_papers.takeBorders(saved.borderLeft, saved.borderTop, saved.borderRight, saved.borderBottom);
 
     s.desiredPatchesX = saved.desiredPatchesX;
     s.desiredPatchesY = saved.desiredPatchesY;

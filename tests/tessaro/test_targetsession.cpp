@@ -156,6 +156,39 @@ TEST_F(TargetSessionTest, LongFileNamesAreCutToTheTargetNameLimit)
     EXPECT_EQ(session->settings().targetName.size(), TargetLimits::kTargetNameLength);
 }
 
+// An instrument's borders and grid never depend on the instrument chosen before it: a
+// Pendra's or Custom's raised left border does not stay when Vestra 8 mm comes back.
+TEST_F(TargetSessionTest, InstrumentDefaultsDoNotDependOnTheOneBefore)
+{
+    ASSERT_EQ(load(write("many.ref", rgbReference(400))), TargetSession::LoadStatus::Loaded);
+    for (bool easy : {true, false}) {
+        session->setEasyMode(easy);
+        session->selectInstrument(DevOption::TintoraVestra8mm);
+        const QList<PaperSize> &papers = session->settings().papers;
+        for (int i = 0; i < papers.size(); ++i)
+            if (papers[i].name == QLatin1String("A4"))
+                session->papers().selectPaper(i);
+        ASSERT_EQ(session->settings().pageSize, QSizeF(297000, 210000));
+        session->refresh();
+        const TargetSettings first = session->settings();
+        const std::vector<DevOption> others =
+            easy ? std::vector<DevOption>{DevOption::TintoraPendra}
+                 : std::vector<DevOption>{DevOption::TintoraPendra, DevOption::Custom, DevOption::TintoraDesk};
+        for (DevOption other : others) {
+            session->selectInstrument(other);
+            if (other == DevOption::TintoraPendra) {
+                EXPECT_GT(session->settings().borderLeft, first.borderLeft) << "the Pendra's minimum raises it";
+            }
+            session->selectInstrument(DevOption::TintoraVestra8mm);
+            const TargetSettings &again = session->settings();
+            EXPECT_EQ(again.borderLeft, first.borderLeft) << int(other) << (easy ? " easy" : " advanced");
+            EXPECT_EQ(again.patchesX, first.patchesX) << int(other);
+            EXPECT_EQ(again.patchesY, first.patchesY) << int(other);
+            EXPECT_EQ(again.numberOfPages, first.numberOfPages) << int(other);
+        }
+    }
+}
+
 TEST_F(TargetSessionTest, FailedLoadKeepsThePreviousReference)
 {
     ASSERT_EQ(load(write("good.ref", rgbReference(12))), TargetSession::LoadStatus::Loaded);
