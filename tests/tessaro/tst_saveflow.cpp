@@ -1017,8 +1017,8 @@ void TestSaveFlow::progressNamesEveryStep()
                                                 "7/7: Writing the archive Sample.zip"}));
 }
 
-// Cancelled at any page: no file of the target changes, no staging folder stays, and a
-// first save leaves no file at all.
+// Cancelled at any step, the archive included: no file of the target changes, no staging
+// folder stays, and a first save leaves no file at all.
 void TestSaveFlow::cancelLeavesEarlierTarget()
 {
     prepare(QStringLiteral("cmyk.ref"), 1, 1);
@@ -1039,7 +1039,9 @@ void TestSaveFlow::cancelLeavesEarlierTarget()
     for (const QString &f : files)
         before[f] = contents(module(false) + "/" + f);
 
-    for (int step : {1, 2}) { // a later page; the last page
+    // A later page, the last page, then the reference, preview, definition and archive:
+    // Cancel in any phase leaves the earlier target exactly as it was.
+    for (int step : {1, 2, 3, 4, 5, 6}) {
         prepare(QStringLiteral("cmyk.ref"), 2, 1);
         script = ScriptedUserInteraction();
         script.messageAnswers.push_back(QMessageBox::Yes);
