@@ -186,4 +186,5 @@ private:
     TargetPage *targetPage = nullptr; // child of pageHolder once the painter exists
     // The session's findings as the warnings dialog lists them.
     ChannelsColorPicker *channelsPicker = nullptr;
+    bool channelsUpdated = false; // OK was chosen in the channel colour dialog shown last
 };

@@ -200,7 +200,15 @@ void Tessaro::modifyColorChannels()
     channelsPicker->setChannels(channelNames, processInks);
     channelsPicker->setChannelLabs(reference->colorantLab);
     channelsPicker->prepareRows();
+    const QString shownBefore = session.referencePath();
+    channelsUpdated = false;
     interaction->execDialog(*channelsPicker);
+    // Closed without OK (Cancel, Escape, the close button): a preview it showed is undone,
+    // and the working copy it made goes.
+    const QString preview = session.referencePath();
+    if (!channelsUpdated && preview != shownBefore && preview == shownBefore + kTempSuffix &&
+        openReference(shownBefore, false))
+        QFile::remove(preview);
 }
 
 void Tessaro::previewRefereceWithChannels()
@@ -233,6 +241,7 @@ void Tessaro::updateRefereceWithChannels()
 {
     if (!channelsPicker)
         return;
+    channelsUpdated = true;
     QString referencePath = session.referencePath();
     if (referencePath.endsWith(kTempSuffix)) {
         QFile::remove(referencePath);

@@ -10,6 +10,7 @@
 #include "UserSettingsFile.h"
 #include "ChannelsColorPicker.h"
 #include "ColorPickerItem.h"
+#include "TargetPage.h"
 #include "Tessaro.h"
 
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -561,23 +563,30 @@ void TestMainWindow::previewWritesTempCopyDeletedOnClose()
     const QString path = fixture(QStringLiteral("cmyk_spot.txt"));
     browse(path);
     QVERIFY(script->dialogsRun.isEmpty()); // the file has channel information
-    script->dialogHandlers.push_back([](QDialog &dialog) {
+    const QString temp = path + QStringLiteral(".temp");
+    // While the dialog is open the preview shows a working copy of the file.
+    script->dialogHandlers.push_back([&](QDialog &dialog) {
         auto *picker = qobject_cast<ChannelsColorPicker *>(&dialog);
         // Row 4 is Orange; make it darker and preview.
         picker->rows()[4]->findChild<QDoubleSpinBox *>(QStringLiteral("LSpinBox"))->setValue(40);
         picker->findChild<QPushButton *>(QStringLiteral("PreviewButton"))->click();
+        [&] {
+            QCOMPARE(w.currentReferencePath(), temp);
+            QVERIFY(QFileInfo::exists(temp));
+            QVERIFY(!QFileInfo::exists(temp + QStringLiteral(".temp")));
+            QCOMPARE(w.currentReference()->colorantLab.size(), std::size_t(6));
+            QCOMPARE(w.currentReference()->colorantLab[4].L, 40.0);
+            // The working copy is named after the file it copies.
+            QCOMPARE(w.targetSettings().targetName, QStringLiteral("cmyk_spot"));
+        }();
         return int(QDialog::Rejected);
     });
     w.findChild<QToolButton *>("modifyButton")->click();
     QCOMPARE(script->dialogsRun, QStringList{QStringLiteral("ChannelsColorPicker")});
-    const QString temp = path + QStringLiteral(".temp");
-    QCOMPARE(w.currentReferencePath(), temp);
-    QVERIFY(QFileInfo::exists(temp));
-    QVERIFY(!QFileInfo::exists(temp + QStringLiteral(".temp")));
-    QCOMPARE(w.currentReference()->colorantLab.size(), std::size_t(6));
-    QCOMPARE(w.currentReference()->colorantLab[4].L, 40.0);
-    // The working copy is named after the file it copies.
-    QCOMPARE(w.targetSettings().targetName, QStringLiteral("cmyk_spot"));
+    // Closed without OK: the preview is undone and the working copy removed.
+    QCOMPARE(w.currentReferencePath(), path);
+    QVERIFY(!QFileInfo::exists(temp));
+    QCOMPARE(w.currentReference()->colorantLab[4].L, 65.0);
     QFile original(path);
     QVERIFY(original.open(QIODevice::ReadOnly));
     QVERIFY(original.readAll().contains("Orange,Lab,65 50 70 "));
@@ -694,8 +703,23 @@ void TestMainWindow::blackInkAnswerKeptOnReload()
         return int(QDialog::Rejected);
     });
     w.findChild<QToolButton *>("modifyButton")->click();
-    QCOMPARE(w.currentReferencePath(), path + QStringLiteral(".temp"));
+    // Closed without OK: the preview is undone, the working copy gone, the page names the file.
+    QCOMPARE(w.currentReferencePath(), path);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".temp")));
+    QVERIFY(!w.page()->footerText().contains(QLatin1String(".temp")));
     QCOMPARE(w.currentReference()->blackInkPercent, 60);
+
+    // A preview shown while the dialog is open names the working copy, never the page.
+    script->dialogHandlers.push_back([&](QDialog &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("PreviewButton"))->click();
+        [&] {
+            QCOMPARE(w.currentReferencePath(), path + QStringLiteral(".temp"));
+            QVERIFY(w.page()->footerText().contains(QLatin1String("Reference File:ncolor.txt")));
+        }();
+        return int(QDialog::Rejected);
+    });
+    w.findChild<QToolButton *>("modifyButton")->click();
+    QCOMPARE(w.currentReferencePath(), path);
 
     script->dialogHandlers.push_back([](QDialog &dialog) {
         dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
