@@ -161,7 +161,7 @@ QList<ValidationFinding> LayoutValidation::findings(const TargetSettings &s, boo
 
     if (s.targetVersion.isEmpty())
         out.append({ValidationFinding::eWarning, TR("Version"),
-                    TR("No target version given. Please enter a version number in the right pane.")});
+                    TR("No target version given. Please enter a version number in the left pane.")});
     return out;
 }
 

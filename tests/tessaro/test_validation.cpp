@@ -66,7 +66,7 @@ TEST(ValidationTest, VersionWarningComesAndGoes)
     const QList<F> list = LayoutValidation::findings(s, true);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0], (F{F::eWarning, QStringLiteral("Version"),
-                          QStringLiteral("No target version given. Please enter a version number in the right pane.")}));
+                          QStringLiteral("No target version given. Please enter a version number in the left pane.")}));
     s.targetVersion = QStringLiteral("x");
     EXPECT_TRUE(LayoutValidation::findings(s, true).isEmpty());
 }

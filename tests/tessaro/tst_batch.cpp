@@ -712,7 +712,7 @@ void TestBatch::findingsFollowTheLayout()
     QVERIFY2(r.out.contains(QLatin1String("\n  Error: Page Size: The maximum page size for Tintora Vestra is 297x210 mm\n")),
              qPrintable(r.out));
     QVERIFY(r.out.contains(QLatin1String(
-        "\n  Warning: Version: No target version given. Please enter a version number in the right pane.\n")));
+        "\n  Warning: Version: No target version given. Please enter a version number in the left pane.\n")));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Chart/Targets/CMYK_ControlStrip54.zip"))));
 
     // Advanced options reach the window: column order and patch settings show in the summary.
