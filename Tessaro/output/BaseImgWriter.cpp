@@ -463,6 +463,10 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
     std::vector<uint8_t> convertedLine(lineBytes);
 
     for (int y = 0; y < height; ++y) {
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
+            setPageError(QStringLiteral("Cancelled"));
+            return false;
+        }
         const uint32_t *src = image.line(y);
         if (!convertedSource.empty() && std::memcmp(src, convertedSource.data(), sourceBytes) == 0) {
             std::memcpy(line.data(), convertedLine.data(), lineBytes);

@@ -17,6 +17,7 @@
 
 #include <lcms2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -119,6 +120,10 @@ public:
     // for the whole page at once.
     void setBandRows(int rows) { m_bandRows = rows < 0 ? 0 : rows; }
 
+    // A page being rasterised stops at the next row once `*flag` is true (not owned; null:
+    // never). The page then fails with the error "Cancelled".
+    void setCancelFlag(const std::atomic<bool> *flag) { m_cancel = flag; }
+
     // p = Units::PixelsFromMicrometres(trunc(um), resolution); returns trunc(p) and stores the rest in `fraction`.
     int umToPixels(double um, double *fraction = nullptr) const;
 
@@ -158,6 +163,7 @@ private:
     const RasterPageSource *m_source = nullptr;
     std::vector<uint8_t> m_invertMask;   // per channel: 1 when stored inverted
     int m_bandRows = 0;                  // 0: the page image's choice
+    const std::atomic<bool> *m_cancel = nullptr;
     bool m_rgbOutput = false;
     bool m_valid = true;
     QString m_error;

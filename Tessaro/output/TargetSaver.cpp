@@ -27,6 +27,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <thread>
@@ -362,14 +364,17 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
     const int pages = static_cast<int>(m_pagePaths.size());
     // Pages are painted at once on the cores, each by a writer of its own; a page's bytes do
     // not depend on which writer or thread made it. Pages are announced, collected and
-    // deflated in page order.
+    // deflated in page order. While they are painted the progress is asked every few
+    // milliseconds, so its display stays live and a Cancel stops the pages at their next row.
     const int workers = pagesAtOnce(pages);
+    std::atomic<bool> cancel{false};
     std::vector<std::unique_ptr<BaseImgWriter>> writers;
     for (int i = 0; i < workers; ++i) {
         if (dcs)
             writers.push_back(std::make_unique<DCSWriter>(*m_painter));
         else
             writers.push_back(std::make_unique<TiffWriter>(*m_painter, sixteenBit));
+        writers.back()->setCancelFlag(&cancel);
         if (!writers.back()->isValid()) {
             m_errors.append(tr("The page files cannot be written: %1").arg(writers.back()->errorString()));
             return true;
@@ -382,46 +387,63 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
 
     struct InFlight
     {
+        InFlight(int k, BaseImgWriter *w) : page(k), writer(w) {}
         int page;
         BaseImgWriter *writer;
         std::thread thread;
         bool ok = false;
+        std::atomic<bool> finished{false};
     };
     std::deque<InFlight> inFlight;
     std::vector<BaseImgWriter *> idle;
     for (const auto &writer : writers)
         idle.push_back(writer.get());
+    bool complete = true;
     auto collectOldest = [&] {
         InFlight &done = inFlight.front();
+        while (!done.finished.load()) {
+            if (!cancel.load() && m_progress->cancelled()) {
+                cancel = true;
+                complete = false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         done.thread.join();
         const int k = done.page;
-        if (!done.ok)
-            m_errors.append(tr("Cannot write page %1 (%2): %3")
-                                .arg(k)
-                                .arg(native(m_pagePaths[k - 1]), done.writer->errorString()));
-        else
-            deflateStaged(stagingBase, m_pagePaths[k - 1]);
+        // A cancelled save is abandoned, its staged files with it.
+        if (!cancel.load()) {
+            if (!done.ok)
+                m_errors.append(tr("Cannot write page %1 (%2): %3")
+                                    .arg(k)
+                                    .arg(native(m_pagePaths[k - 1]), done.writer->errorString()));
+            else
+                deflateStaged(stagingBase, m_pagePaths[k - 1]);
+        }
         idle.push_back(done.writer);
         inFlight.pop_front();
     };
 
-    bool complete = true;
     for (int k = 1; k <= pages && complete; ++k) {
         if (idle.empty())
             collectOldest();
+        if (!complete)
+            break;
         m_progress->step(k - 1, tr("Writing page %1 of %2: %3")
                                     .arg(k)
                                     .arg(pages)
                                     .arg(QFileInfo(m_pagePaths[k - 1]).fileName()));
         if (m_progress->cancelled()) {
+            cancel = true;
             complete = false;
             break;
         }
         BaseImgWriter *writer = idle.back();
         idle.pop_back();
-        inFlight.push_back(InFlight{k, writer, std::thread(), false});
-        InFlight &started = inFlight.back();
-        started.thread = std::thread([&writePage, &started] { started.ok = writePage(*started.writer, started.page); });
+        InFlight &started = inFlight.emplace_back(k, writer);
+        started.thread = std::thread([&writePage, &started] {
+            started.ok = writePage(*started.writer, started.page);
+            started.finished = true;
+        });
     }
     while (!inFlight.empty())
         collectOldest();

@@ -148,6 +148,7 @@ private slots:
     void progressDialogKeepsTheFiles();
     void pagesAtOnceGiveTheSameFiles_data();
     void pagesAtOnceGiveTheSameFiles();
+    void cancelWhilePageIsPainted();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -1367,6 +1368,50 @@ void TestSaveFlow::pagesAtOnceGiveTheSameFiles()
         QVERIFY2(files[1][it.key()] == it.value(), qPrintable(it.key()));
     QCOMPARE(steps[1], steps[0]);
     QVERIFY(steps[0].value(5).startsWith(QLatin1String("6/10: Writing page 6 of 6")));
+}
+
+// The progress is asked while a page is painted, not only between pages: a Cancel given
+// during page 1 stops the save there (page 2 is never announced), and nothing is written.
+void TestSaveFlow::cancelWhilePageIsPainted()
+{
+    class CancelOnSecondAsk : public SaveQuestions
+    {
+    public:
+        class Progress : public ProgressReporter
+        {
+        public:
+            explicit Progress(CancelOnSecondAsk &owner) : m_owner(owner) {}
+            void step(int, const QString &text) override { m_owner.steps.append(text); }
+            bool cancelled() const override { return ++m_owner.asked >= 2; }
+
+        private:
+            CancelOnSecondAsk &m_owner;
+        };
+        void refused(const QString &, const QString &) override {}
+        bool saveWithErrors(const QString &, const QString &) override { return true; }
+        bool overwrite(const QString &, const QString &) override { return true; }
+        void failed(const QString &, const QString &) override {}
+        void saved(const QString &, const QString &, const QString &) override {}
+        std::unique_ptr<ProgressReporter> progress(const QString &, int) override
+        {
+            return std::make_unique<Progress>(*this);
+        }
+        QStringList steps;
+        int asked = 0;
+    };
+    prepare(QStringLiteral("cmyk.ref"), 1, 1); // six pages
+    CancelOnSecondAsk questions;
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, questions);
+    saver.setPagesAtOnce(1);
+    TargetSaveInputs in = inputs();
+    in.dpiText = QStringLiteral("150");
+    QCOMPARE(saver.save(in), TargetSaver::Cancelled);
+    QCOMPARE(questions.steps, QStringList{QStringLiteral("Writing page 1 of 6: Sample_P1.tiff")});
+    QStringList leftovers;
+    for (const QString &f : filesBelow(module(false)))
+        if (!f.endsWith(QLatin1Char('/')))
+            leftovers << f;
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
 }
 
 QTEST_MAIN(TestSaveFlow)
