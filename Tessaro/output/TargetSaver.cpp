@@ -30,7 +30,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include <cstdio>
@@ -399,14 +401,21 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
     for (const auto &writer : writers)
         idle.push_back(writer.get());
     bool complete = true;
+    // A page that is done wakes the wait at once; the progress is asked in between.
+    std::mutex finishedLock;
+    std::condition_variable finishedSignal;
     auto collectOldest = [&] {
         InFlight &done = inFlight.front();
-        while (!done.finished.load()) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(finishedLock);
+                if (finishedSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return done.finished.load(); }))
+                    break;
+            }
             if (!cancel.load() && m_progress->cancelled()) {
                 cancel = true;
                 complete = false;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         done.thread.join();
         const int k = done.page;
@@ -440,9 +449,13 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
         BaseImgWriter *writer = idle.back();
         idle.pop_back();
         InFlight &started = inFlight.emplace_back(k, writer);
-        started.thread = std::thread([&writePage, &started] {
+        started.thread = std::thread([&writePage, &started, &finishedLock, &finishedSignal] {
             started.ok = writePage(*started.writer, started.page);
-            started.finished = true;
+            {
+                const std::lock_guard<std::mutex> lock(finishedLock);
+                started.finished = true;
+            }
+            finishedSignal.notify_all();
         });
     }
     while (!inFlight.empty())
