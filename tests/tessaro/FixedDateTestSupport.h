@@ -3,6 +3,7 @@
 // saves compared byte for byte cannot differ by the time they were made, not even across
 // a second boundary. The variable is removed again on every way out of the scope.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace datetest {

@@ -1,6 +1,7 @@
 // The page painter and its preview widget: fitting and scale, placement of the sets in every
 // order, the footer, output painting without patches, tooltips, page furniture positions, the
 // artwork, and pages painted on several threads at once.
+#include "FixedDateTestSupport.h"
 #include "PainterTestSupport.h"
 #include "PlacementTestSupport.h"
 #include "PagePainter.h"
@@ -258,6 +259,7 @@ TEST(TargetPage, OutputLeavesOutPatchesAndFrameAndTheScreenScaleAlone)
 // a fresh thread, as the writers' do, so each meets unused font engines.
 TEST(TargetPage, PagesPaintedAtOnceAreThePagesPaintedOneByOne)
 {
+    const datetest::FixedSaveDate fixedDate; // the page text carries the time to the second
     TargetSettings s = smallGridSettings(4, 3, 3, 30);
     s.autopositioningBorders = true;
     s.blackWhiteSeparators = true;
