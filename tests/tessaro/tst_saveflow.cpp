@@ -1237,9 +1237,10 @@ void TestSaveFlow::windowReopensSavedTarget()
         window.findChild<QCheckBox *>(QStringLiteral("checkBoxRandom"))->click();
     QCOMPARE(window.targetSettings().random, random);
     if (ownPatches) {
+        // As the Modify dialogs leave the record: the patch size is the layout's base size.
         TargetSettings &s = window.targetSettings();
-        s.patchSizeX = 9000;
-        s.patchSizeY = 8500;
+        s.minPatchSizeX = 9000;
+        s.minPatchSizeY = 8500;
         s.patchMarginX = 500;
         s.desiredPatchesX = 23;
         s.desiredPatchesY = 21;
@@ -1263,6 +1264,11 @@ void TestSaveFlow::windowReopensSavedTarget()
         return windowScript->messages.value(windowScript->messages.size() - 1).title == QLatin1String("Tessaro");
     };
     QVERIFY(saveAnswering(window));
+    if (ownPatches) {
+        QCOMPARE(window.targetSettings().patchSizeX, 9000.0);
+        QCOMPARE(window.targetSettings().patchSizeY, 8500.0);
+        QCOMPARE(window.targetSettings().patchMarginX, 500.0);
+    }
     const QString name = window.targetSettings().targetName;
     const QString definition = appData() + "/DOC/Targets/" + name + ".xml";
     QVERIFY(QFileInfo::exists(definition));
