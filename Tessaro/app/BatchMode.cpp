@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -94,6 +95,25 @@ const char *const overwrite = "overwrite";
 QString dashed(const char *name)
 {
     return QStringLiteral("--") + QLatin1String(name);
+}
+
+// An option whose value is one of a few words: `target` takes the word's value, or
+// `error` names the words accepted.
+template <class T>
+bool chooseWord(const char *name, const QString &value, std::initializer_list<std::pair<const char *, T>> words,
+                T &target, QString *error)
+{
+    QStringList accepted;
+    for (const auto &[word, meaning] : words) {
+        if (value == QLatin1String(word)) {
+            target = meaning;
+            return true;
+        }
+        accepted.append(QLatin1String(word));
+    }
+    *error = tr("%1: wrong value %2. Accepted values: %3.")
+                 .arg(dashed(name), quoted(value), quotedList(accepted));
+    return false;
 }
 
 QStringList instrumentTexts(bool advanced)
@@ -880,13 +900,9 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
         return bad(tr("%1 is required: the reference file to make the target from.").arg(dashed(opt::reference)));
     o.reference = value(opt::reference);
 
-    if (isSet(opt::mode)) {
-        const QString mode = value(opt::mode);
-        if (mode == QLatin1String("advanced"))
-            o.advanced = true;
-        else if (mode != QLatin1String("easy"))
-            return bad(tr("%1: wrong value %2. Accepted values: \"easy\", \"advanced\".").arg(dashed(opt::mode), quoted(mode)));
-    }
+    if (isSet(opt::mode) && !chooseWord<bool>(opt::mode, value(opt::mode), {{"easy", false}, {"advanced", true}},
+                                              o.advanced, error))
+        return Parse::Error;
 
     if (isSet(opt::instrument)) {
         const QString wanted = value(opt::instrument).trimmed();
@@ -950,13 +966,10 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
     }
 
     if (isSet(opt::order)) {
-        const QString order = value(opt::order);
-        if (order == QLatin1String("row"))
-            o.rowByRow = true;
-        else if (order == QLatin1String("column"))
-            o.rowByRow = false;
-        else
-            return bad(tr("%1: wrong value %2. Accepted values: \"row\", \"column\".").arg(dashed(opt::order), quoted(order)));
+        bool rowByRow = true;
+        if (!chooseWord<bool>(opt::order, value(opt::order), {{"row", true}, {"column", false}}, rowByRow, error))
+            return Parse::Error;
+        o.rowByRow = rowByRow;
     }
     o.flipHorizontal = isSet(opt::flipHorizontal);
     o.flipVertical = isSet(opt::flipVertical);
@@ -1038,29 +1051,20 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
     }
 
     if (isSet(opt::format)) {
-        const QString format = value(opt::format);
-        if (format == QLatin1String("tiff"))
-            o.format = BatchOptions::Format::Tiff8;
-        else if (format == QLatin1String("tiff16"))
-            o.format = BatchOptions::Format::Tiff16;
-        else if (format == QLatin1String("dcs"))
-            o.format = BatchOptions::Format::Dcs;
-        else if (format == QLatin1String("pdf"))
-            o.format = BatchOptions::Format::Pdf;
-        else
-            return bad(tr("%1: wrong value %2. Accepted values: \"tiff\", \"tiff16\", \"dcs\", \"pdf\".")
-                           .arg(dashed(opt::format), quoted(format)));
+        using Format = BatchOptions::Format;
+        Format format = Format::Tiff8;
+        if (!chooseWord<Format>(opt::format, value(opt::format),
+                                {{"tiff", Format::Tiff8}, {"tiff16", Format::Tiff16}, {"dcs", Format::Dcs}, {"pdf", Format::Pdf}},
+                                format, error))
+            return Parse::Error;
+        o.format = format;
     }
 
-    if (isSet(opt::module)) {
-        const QString module = value(opt::module);
-        if (module == QLatin1String("chart"))
-            o.module = BatchOptions::Module::Chart;
-        else if (module == QLatin1String("doc"))
-            o.module = BatchOptions::Module::Doc;
-        else
-            return bad(tr("%1: wrong value %2. Accepted values: \"chart\", \"doc\".").arg(dashed(opt::module), quoted(module)));
-    }
+    if (isSet(opt::module) &&
+        !chooseWord<BatchOptions::Module>(opt::module, value(opt::module),
+                                          {{"chart", BatchOptions::Module::Chart}, {"doc", BatchOptions::Module::Doc}},
+                                          o.module, error))
+        return Parse::Error;
 
     if (isSet(opt::blackInk)) {
         int percent = 0;
