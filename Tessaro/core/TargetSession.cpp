@@ -153,7 +153,6 @@ const InstrumentControls &TargetSession::selectInstrument(DevOption option)
     return m_controls;
 }
 
-
 QString TargetSession::spectralLibraryPath() const
 {
     const QString folder = m_environment.appDataFolder();

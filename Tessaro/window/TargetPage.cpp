@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
+#include <climits>
+
 TargetPage::TargetPage(QWidget *parent, TargetSettings *settings)
     : QWidget(parent), m_settings(settings), m_painter(*settings)
 {

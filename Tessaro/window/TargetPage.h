@@ -7,8 +7,6 @@
 
 #include <QWidget>
 
-#include <climits>
-
 class ReferenceFileData;
 class TargetSettings;
 
