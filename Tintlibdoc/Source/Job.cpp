@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <sstream>
 #include <sys/stat.h>
@@ -70,8 +71,14 @@ PatchLines ReadPatchLines(const std::string& text)
         if (keyword == "GRID" && ReadLong(token[2], v[2])) {
             found.gridCount = v[2];
             found.gridLine = keyword + ' ' + token[0] + ' ' + token[1] + ' ' + token[2] + ' ' + token[3];
-            if (ReadLong(token[0], v[0]) && ReadLong(token[1], v[1]) && ReadLong(token[3], v[3]))
-                found.gridPositions = static_cast<long long>(v[0]) * v[1] * v[3];
+            if (ReadLong(token[0], v[0]) && ReadLong(token[1], v[1]) && ReadLong(token[3], v[3])) {
+                // A product past the range asks for more positions than any target holds.
+                long long positions = 0;
+                if (__builtin_mul_overflow(static_cast<long long>(v[0]), static_cast<long long>(v[1]), &positions) ||
+                    __builtin_mul_overflow(positions, static_cast<long long>(v[3]), &positions))
+                    positions = std::numeric_limits<long long>::max();
+                found.gridPositions = positions;
+            }
         }
         else if (keyword == "PATCH" && ReadLong(token[0], v[0]) && ReadLong(token[1], v[1]) && ReadLong(token[2], v[2]))
             found.cells.push_back({static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1])});
