@@ -609,9 +609,14 @@ void PagePainter::drawFooter(Painting &p) const
     const QRect box = painter.boundingRect(QRect(), Qt::AlignLeft, text);
     const int tw = box.width();
     const int th = box.height();
-    painter.drawText(QPoint(truncToInt(p.px(p.originX + s.targetSize.width() * 0.5)) - tw / 2,
-                            truncToInt(p.px(p.originY + s.targetSize.height() + 2000) + th)),
-                     text);
+    // Centred under the target; a target narrower than the line keeps it between the target's
+    // left edge (the marks and headers lie left of it) and the right header or the border.
+    const int targetLeft = truncToInt(p.px(p.originX));
+    const double rightEdge = s.showRightHeader ? s.pageSize.width() - s.borderRight - 19000.0
+                                               : s.pageSize.width() - s.borderRight;
+    int x = truncToInt(p.px(p.originX + s.targetSize.width() * 0.5)) - tw / 2;
+    x = std::max(targetLeft, std::min(x, truncToInt(p.px(rightEdge)) - tw));
+    painter.drawText(QPoint(x, truncToInt(p.px(p.originY + s.targetSize.height() + 2000) + th)), text);
 }
 
 void PagePainter::drawDeskLabels(Painting &p)

@@ -10,11 +10,18 @@
 #include "TargetSettings.h"
 
 #include "InstrumentCatalogue.h"
+#include "PageFurnitureRecorder.h"
 #include "PageLayout.h"
+#include "SuiteEnvironment.h"
+#include "TargetSession.h"
+#include "Units.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QTemporaryDir>
 #include <QResizeEvent>
 
 #include <cmath>
@@ -183,6 +190,136 @@ TEST(TargetPage, FooterNamesTheReferenceAndThePage)
     page.showPage(3);
     EXPECT_TRUE(page.footerText().endsWith(QStringLiteral("Page 3 of 3"))) << "the widget's footer is its page's";
 }
+
+// A CGATS reference of `count` CMYK sets.
+QByteArray cmykCgats(int count)
+{
+    QByteArray text = "CGATS.17\nNUMBER_OF_SETS\t" + QByteArray::number(count) +
+                      "\nNUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+                      "END_DATA_FORMAT\nBEGIN_DATA\n";
+    for (int i = 1; i <= count; ++i)
+        text += QByteArray::number(i) + '\t' + QByteArray::number(i * 7 % 101) + "\t0\t" +
+                QByteArray::number(i * 3 % 101) + "\t0\n";
+    return text + "END_DATA\n";
+}
+
+struct FooterCase
+{
+    DevOption instrument;
+    int patches;
+    bool rightHeader;
+};
+
+class FooterPlace : public ::testing::TestWithParam<FooterCase>
+{};
+
+// The footer line under the target never touches anything else the page shows: marks,
+// bars, headers, labels, the logo; and it stays on the page. A target narrower than the
+// line used to centre it over the marks left of the target and the header texts.
+TEST_P(FooterPlace, KeepsClearOfTheFurniture)
+{
+    const FooterCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SuitePlatform platform;
+    platform.documentsFolder = dir.filePath("Documents");
+    platform.applicationFolder = dir.filePath("App");
+    platform.tempFolder = dir.filePath("Temp");
+    platform.appDataOverride = dir.filePath("AppData");
+    SuiteEnvironment environment(platform);
+    TargetSession session(environment);
+    session.start();
+    const QString path = dir.filePath("Press proof with a long file name.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cmykCgats(c.patches));
+    file.close();
+    struct : SessionQuestions
+    {
+        void warning(const QString &, const QString &) override {}
+        std::optional<int> blackInkPercent(int) override { return std::nullopt; }
+    } questions;
+    session.selectInstrument(c.instrument);
+    ASSERT_EQ(session.loadReference(path, true, questions), TargetSession::LoadStatus::Loaded);
+    TargetSettings &s = session.settings();
+    s.showRightHeader = c.rightHeader;
+    session.refresh();
+    ASSERT_GE(s.numberOfPages, 1);
+
+    PagePainter painter(s);
+    painter.setupPatches(session.reference(), session.placement());
+    const QSize size(static_cast<int>(std::ceil(Units::PagePixelsFromMicrometres(s.pageSize.width(), 300))),
+                     static_cast<int>(std::ceil(Units::PagePixelsFromMicrometres(s.pageSize.height(), 300))));
+    PageFurnitureRecorder recorder(size);
+    recorder.setRecordImagePixels(false);
+    {
+        QPainter qp(&recorder);
+        painter.paintOutput(qp, size, 1);
+    }
+    const std::vector<FurnitureItem> &items = recorder.items();
+    auto textBox = [](const FurnitureItem &item) {
+        QFont font = item.font;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.pixelSize))));
+        const QFontMetricsF metrics(font);
+        return QRectF(item.baseline.x(), item.baseline.y() - metrics.ascent(), metrics.horizontalAdvance(item.text),
+                      metrics.ascent() + metrics.descent());
+    };
+    const auto footer = std::find_if(items.begin(), items.end(), [](const FurnitureItem &item) {
+        return item.kind == FurnitureItem::Text && item.text.startsWith(QStringLiteral("Created with"));
+    });
+    ASSERT_NE(footer, items.end());
+    const QRectF box = textBox(*footer);
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(box)) << "the footer leaves the page";
+    const QRectF target(Units::PagePixelsFromMicrometres(s.patchAreaOrigin().x(), 300),
+                        Units::PagePixelsFromMicrometres(s.patchAreaOrigin().y(), 300),
+                        Units::PagePixelsFromMicrometres(s.targetSize.width(), 300),
+                        Units::PagePixelsFromMicrometres(s.targetSize.height(), 300));
+    EXPECT_FALSE(box.intersects(target)) << "the footer runs into the patches";
+    for (const FurnitureItem &item : items) {
+        if (&item == &*footer)
+            continue;
+        bool touches = false;
+        QString what;
+        switch (item.kind) {
+        case FurnitureItem::Text:
+            touches = box.intersects(textBox(item));
+            what = QStringLiteral("text ") + item.text;
+            break;
+        case FurnitureItem::Image:
+            touches = box.intersects(item.target);
+            what = QStringLiteral("image");
+            break;
+        case FurnitureItem::Fill:
+            // The white paper under everything is no furniture.
+            touches = item.color != QColor(Qt::white) && item.path.intersects(box);
+            what = QStringLiteral("area");
+            break;
+        case FurnitureItem::Stroke: {
+            QPainterPathStroker stroker;
+            stroker.setWidth(std::max(1.0, item.penWidth));
+            touches = stroker.createStroke(item.path).intersects(box);
+            what = QStringLiteral("line");
+            break;
+        }
+        }
+        const QRectF bounds = item.kind == FurnitureItem::Image  ? item.target
+                              : item.kind == FurnitureItem::Text ? textBox(item)
+                                                                 : item.path.boundingRect();
+        EXPECT_FALSE(touches) << "the footer touches the " << what.toStdString() << " at " << bounds.x() << ","
+                              << bounds.y() << " " << bounds.width() << "x" << bounds.height() << "; footer at "
+                              << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallTargets, FooterPlace,
+    ::testing::Values(FooterCase{DevOption::TintoraVestra8mm, 1, false}, FooterCase{DevOption::TintoraVestra8mm, 4, true},
+                      FooterCase{DevOption::TintoraVestra8mm, 20, false}, FooterCase{DevOption::TintoraVestra2mm, 3, false},
+                      FooterCase{DevOption::TintoraPendra, 2, false}, FooterCase{DevOption::TintoraPendra, 12, true},
+                      FooterCase{DevOption::TintoraDesk, 2, false}, FooterCase{DevOption::TintoraDeskPrinton, 2, true},
+                      FooterCase{DevOption::TintoraVestraZq6mm, 5, false},
+                      FooterCase{DevOption::TintoraVestraZqTextile, 2, false},
+                      FooterCase{DevOption::Custom, 1, false}, FooterCase{DevOption::TintoraVestra8mm, 400, true}));
 
 int darkPixels(const QImage &image, QRect area)
 {
