@@ -38,8 +38,8 @@ private:
 class HeadlessTargetWriter : public TargetWriter
 {
 public:
-    // The main window's page area at its initial size (986 x 816) on the offscreen
-    // platform; the page is fitted into it as on screen.
+    // The page area of a fresh main window (the window sizes itself for it); the page is
+    // fitted into it as on screen.
     static constexpr int kPageAreaWidth = 612;
     static constexpr int kPageAreaHeight = 714;
 

@@ -4,6 +4,7 @@
 
 #include "SidePanelWheelGuard.h"
 
+#include "HeadlessTargetWriter.h"
 #include "InstrumentCatalogue.h"
 #include "TargetLimits.h"
 #include "TargetPage.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -46,8 +48,27 @@ Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvir
     showSettings();
     showModeVisibility();
     showInstrument();
+    sizeForPageArea();
     createTargetPage();
     showFindings();
+}
+
+void Tessaro::sizeForPageArea()
+{
+    // A fresh window gives its page the area the command line fits its pages into, so a
+    // target saved without the window has the window's preview and scale.
+    const QSize area(HeadlessTargetWriter::kPageAreaWidth, HeadlessTargetWriter::kPageAreaHeight);
+    // Hidden, the window lays out only when asked: its own layout places the central widget,
+    // whose layout places the page area.
+    auto layOut = [this] {
+        for (QLayout *layout : {this->layout(), centralWidget()->layout()}) {
+            layout->invalidate();
+            layout->activate();
+        }
+    };
+    layOut();
+    resize(size() + area - ui.scrollArea_2->size());
+    layOut();
 }
 
 Tessaro::~Tessaro()

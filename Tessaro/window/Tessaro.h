@@ -128,6 +128,7 @@ protected:
 private:
     // Construction and wiring (Tessaro.cpp).
     void fixLeftPaneWidth();
+    void sizeForPageArea();
     void installBorderValidators();
     void setupPageNavigation();
     void createConnections();

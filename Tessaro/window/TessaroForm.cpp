@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -32,10 +34,34 @@ const char *const kGroupBoxStyle =
     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;"
     " padding: 0 3px; }";
 
+// The focused button's border is wider and blue; the padding shrinks by as much, so the
+// button keeps its size.
 const char *const kToolButtonStyle =
     "QToolButton { background: none; border: 1px solid gray; border-radius: 3px; padding: 2px 6px; }"
+    "QToolButton:focus { border: 2px solid rgb(30, 100, 200); padding: 1px 5px; }"
     "QToolButton:hover { background: rgb(210, 228, 250); }"
     "QToolButton:pressed { background: rgb(140, 180, 230); }";
+
+// Return and Enter click the focused button, as Space does.
+class EnterClicksButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *button = qobject_cast<QAbstractButton *>(watched);
+            if (button && button->isEnabled() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -44,11 +70,13 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
+// A text button that takes the keyboard focus (Tab or click) and Enter.
 QToolButton *toolButton(QWidget *parent, const char *name)
 {
     auto *button = named(new QToolButton(parent), name);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setStyleSheet(QString::fromLatin1(kToolButtonStyle));
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
@@ -82,7 +110,6 @@ QLineEdit *borderEdit(QWidget *parent, const char *name)
 void TessaroForm::setupUi(QMainWindow *window)
 {
     window->setObjectName(QStringLiteral("MainWindow"));
-    window->resize(986, 816);
     window->setWindowIcon(QIcon(QStringLiteral(":/General/Resources/Images/tessaro.ico")));
 
     centralwidget = named(new QWidget(window), "centralwidget");
@@ -222,9 +249,13 @@ void TessaroForm::setupUi(QMainWindow *window)
     comboBoxPaperSize = named(new QComboBox(groupBoxPaperSize), "comboBoxPaperSize");
     pushButtonNewPaper = toolButton(groupBoxPaperSize, "pushButtonNewPaper");
     pushButtonDelete = toolButton(groupBoxPaperSize, "pushButtonDelete");
+    // The columns take the box's width, so the combo shows the longest paper name; the
+    // buttons keep their size at either end.
+    paperLayout->setColumnStretch(0, 1);
+    paperLayout->setColumnStretch(1, 1);
     paperLayout->addWidget(comboBoxPaperSize, 0, 0, 1, 2);
-    paperLayout->addWidget(pushButtonNewPaper, 1, 0);
-    paperLayout->addWidget(pushButtonDelete, 1, 1);
+    paperLayout->addWidget(pushButtonNewPaper, 1, 0, Qt::AlignLeft);
+    paperLayout->addWidget(pushButtonDelete, 1, 1, Qt::AlignRight);
     checkBoxIncludeLeftHeader = named(new QCheckBox(groupBoxPaperSize), "checkBoxIncludeLeftHeader");
     checkBoxIncludeLeftHeader->setChecked(true);
     checkBoxIncludeRightHeader = named(new QCheckBox(groupBoxPaperSize), "checkBoxIncludeRightHeader");
@@ -307,9 +338,13 @@ void TessaroForm::setupUi(QMainWindow *window)
     scrollArea_2->setWidgetResizable(true);
     right->addWidget(scrollArea_2, 1);
 
+    // Format options on one line, resolution and Save Target on the next: the page area
+    // keeps a narrow window's width.
     widgetFormatOptions = named(new QWidget(centralwidget), "widgetFormatOptions");
-    auto *formatLayout = new QHBoxLayout(widgetFormatOptions);
+    auto *formatLayout = new QVBoxLayout(widgetFormatOptions);
     formatLayout->setContentsMargins(0, 0, 0, 0);
+    auto *formatLine = new QHBoxLayout;
+    auto *saveLine = new QHBoxLayout;
     label = named(new QLabel(widgetFormatOptions), "label");
     radioButtonPS = named(new QRadioButton(widgetFormatOptions), "radioButtonPS");
     radioButtonTiff = named(new QRadioButton(widgetFormatOptions), "radioButtonTiff");
@@ -318,22 +353,31 @@ void TessaroForm::setupUi(QMainWindow *window)
     checkBox16Bit = named(new QCheckBox(widgetFormatOptions), "checkBox16Bit");
     label_2 = named(new QLabel(widgetFormatOptions), "label_2");
     lineEditDpi = named(new QLineEdit(widgetFormatOptions), "lineEditDpi");
-    lineEditDpi->setMaximumWidth(60);
+    // Room for five digits and the edit's frame and margins.
+    lineEditDpi->setFixedWidth(std::max(60, lineEditDpi->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 14));
     label_3 = named(new QLabel(widgetFormatOptions), "label_3");
     pushButtonSaveTarget = toolButton(widgetFormatOptions, "pushButtonSaveTarget");
-    formatLayout->addWidget(label);
-    formatLayout->addWidget(radioButtonPS);
-    formatLayout->addWidget(radioButtonTiff);
-    formatLayout->addWidget(radioButtonPdf);
-    formatLayout->addWidget(checkBox16Bit);
-    formatLayout->addSpacing(20);
-    formatLayout->addWidget(label_2);
-    formatLayout->addWidget(lineEditDpi);
-    formatLayout->addWidget(label_3);
-    formatLayout->addStretch();
-    formatLayout->addWidget(pushButtonSaveTarget);
+    formatLine->addWidget(label);
+    formatLine->addWidget(radioButtonPS);
+    formatLine->addWidget(radioButtonTiff);
+    formatLine->addWidget(radioButtonPdf);
+    formatLine->addWidget(checkBox16Bit);
+    formatLine->addStretch();
+    saveLine->addWidget(label_2);
+    saveLine->addWidget(lineEditDpi);
+    saveLine->addWidget(label_3);
+    saveLine->addStretch();
+    saveLine->addWidget(pushButtonSaveTarget);
+    formatLayout->addLayout(formatLine);
+    formatLayout->addLayout(saveLine);
     right->addWidget(widgetFormatOptions);
     body->addLayout(right, 1);
+
+    auto *enterClicks = new EnterClicksButton(window);
+    for (QToolButton *button : {pushButtonBrowseRefFile, modifyButton, pushButtonNewPaper, pushButtonDelete,
+                                pushButtonSetPaperSize, pushButtonModifyPatchCount, pushButtonModify,
+                                pushButtonResetToDefault, pushButtonSaveTarget})
+        button->installEventFilter(enterClicks);
 
     window->setCentralWidget(centralwidget);
     menubar = named(new QMenuBar(window), "menubar");

@@ -24,16 +24,21 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QApplication>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +65,49 @@ int runModal(QDialog &dialog, const std::function<void(QDialog &)> &steps)
             dialog.reject();
     });
     return dialog.exec();
+}
+
+// The texts of `root`'s visible controls that their control shows only in part: a line
+// edit's text, any entry of a combo box, the text of a label or button narrower than it
+// asks for. A path in a line edit scrolls and is not counted.
+QStringList cutTexts(const QWidget &root)
+{
+    QStringList cut;
+    auto visible = [&root](const QWidget *w) { return w->isVisibleTo(&root) && w->width() > 0; };
+    for (const QLineEdit *edit : root.findChildren<QLineEdit *>()) {
+        if (!visible(edit) || edit->objectName() == QLatin1String("lineEditRefFile") ||
+            qobject_cast<const QComboBox *>(edit->parentWidget()))
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+                         margins.left() - margins.right() - 2 * 2; // the edit's own margin each side
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) > room)
+            cut << edit->objectName() + QStringLiteral(": ") + edit->text();
+    }
+    for (const QComboBox *combo : root.findChildren<QComboBox *>()) {
+        if (!visible(combo))
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const int room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2;
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > room)
+                cut << combo->objectName() + QStringLiteral(": ") + combo->itemText(i);
+    }
+    for (const QAbstractButton *button : root.findChildren<QAbstractButton *>())
+        if (visible(button) && !button->text().isEmpty() && button->width() < button->minimumSizeHint().width())
+            cut << button->objectName() + QStringLiteral(": ") + button->text();
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        if (visible(label) && !label->wordWrap() && !label->text().isEmpty() &&
+            label->width() < label->minimumSizeHint().width())
+            cut << label->objectName() + QStringLiteral(": ") + label->text();
+    return cut;
 }
 
 QImage iconImage(const QIcon &icon)
@@ -96,6 +144,9 @@ private slots:
     void pageShowsPatchesAndTurnsPages();
     void sampleReferenceOnScreen();
     void headlessPageMatchesTheWindowsPage();
+    void windowFitsSmallScreens_data();
+    void buttonsTakeFocusAndEnter();
+    void windowFitsSmallScreens();
 
 private:
     Tessaro &startWindow();
@@ -877,6 +928,84 @@ void TestMainWindowLayout::headlessPageMatchesTheWindowsPage()
     QCOMPARE(headless, w.page()->size());
     QCOMPARE(w.page()->painter().screenSize(), headless);
     QCOMPARE(PagePainter::scaleFor(settings, headless.width(), headless.height(), 0.0), settings.scaleFactor);
+}
+
+void TestMainWindowLayout::windowFitsSmallScreens_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("advanced");
+    QTest::newRow("1024x768 easy") << QSize(1024, 768) << false;
+    QTest::newRow("1024x768 advanced") << QSize(1024, 768) << true;
+    QTest::newRow("initial size advanced") << QSize() << true;
+}
+
+// On a screen of 1024 x 768 the window takes the screen's size, and every text of every
+// instrument's controls, its paper names and a four-digit resolution are readable.
+void TestMainWindowLayout::windowFitsSmallScreens()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, advanced);
+    Tessaro &w = startWindow();
+    load(QStringLiteral("cmyk20.ref"));
+    if (advanced)
+        child<QRadioButton>("radioButtonAdvanced")->click();
+    child<QLineEdit>("lineEditDpi")->setText(QStringLiteral("1200"));
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    if (size.isValid())
+        w.resize(size);
+    w.show();
+    QCoreApplication::processEvents();
+    if (size.isValid())
+        QCOMPARE(w.size(), size);
+    if (qEnvironmentVariableIsSet("TESSARO_SCREENSHOT_DIR"))
+        QVERIFY(w.grab().save(qEnvironmentVariable("TESSARO_SCREENSHOT_DIR") + QStringLiteral("/fit_") +
+                              QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                              QStringLiteral(".png")));
+    auto *combo = child<QComboBox>("comboBoxDeviceSelection");
+    for (int i = 0; i < combo->count(); ++i) {
+        combo->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        if (w.layout())
+            w.layout()->activate();
+        const QStringList cut = cutTexts(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(combo->currentText() + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+    }
+}
+
+// Every text button of the window takes the focus from the keyboard, shows it, and is
+// clicked by Return and by Enter.
+void TestMainWindowLayout::buttonsTakeFocusAndEnter()
+{
+    Tessaro &w = startWindow();
+    load(QStringLiteral("cmyk20.ref"));
+    child<QRadioButton>("radioButtonAdvanced")->click();
+    child<QLineEdit>("lineEditTargetName")->setText(QStringLiteral("keys"));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    int buttons = 0;
+    for (QToolButton *button : w.findChildren<QToolButton *>()) {
+        if (button->toolButtonStyle() != Qt::ToolButtonTextOnly || !button->isVisible() || !button->isEnabled())
+            continue;
+        ++buttons;
+        const QString name = button->objectName();
+        QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(name));
+        child<QLineEdit>("lineEditVersion")->setFocus();
+        QTRY_VERIFY(!button->hasFocus());
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY2(button->hasFocus(), qPrintable(name));
+        QVERIFY2(button->grab().toImage() != plain, qPrintable(name + QStringLiteral(" shows no focus")));
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, key);
+            QVERIFY2(clicked.count() == 1, qPrintable(name + QStringLiteral(" ignores key %1").arg(key)));
+        }
+        if (button->isCheckable() && button->isChecked())
+            button->click();
+    }
+    QVERIFY(buttons >= 8);
 }
 
 QTEST_MAIN(TestMainWindowLayout)
