@@ -9,13 +9,16 @@
 #include <memory>
 
 // Progress of a long task while it runs: step k of the task's steps, with what is being
-// done. The user may cancel; the task asks cancelled() where it can stop cleanly.
+// done, and the share of the whole work done so far. The user may cancel; the task asks
+// cancelled() where it can stop cleanly.
 class ProgressReporter
 {
 public:
     virtual ~ProgressReporter() = default;
     // Step `done` (0-based, of the steps the reporter was made for) starts.
     virtual void step(int done, const QString &text) = 0;
+    // `fraction` (0..1) of the task's work is done; it never goes down.
+    virtual void worked(double fraction) { (void)fraction; }
     virtual bool cancelled() const = 0;
 };
 

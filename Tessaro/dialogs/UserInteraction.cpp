@@ -9,13 +9,19 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class DialogProgress : public ProgressReporter
 {
 public:
-    DialogProgress(QWidget *parent, const QString &title, int steps)
-        : m_dialog(QString(), QCoreApplication::translate("UserInteraction", "Cancel"), 0, steps, parent)
+    // The bar counts the work in thousandths; the steps only name what is done.
+    static constexpr int kScale = 1000;
+
+    DialogProgress(QWidget *parent, const QString &title)
+        : m_dialog(QString(), QCoreApplication::translate("UserInteraction", "Cancel"), 0, kScale, parent)
     {
         m_dialog.setWindowTitle(title);
         m_dialog.setWindowModality(Qt::WindowModal);
@@ -26,12 +32,17 @@ public:
         m_dialog.setValue(0);
     }
 
-    void step(int done, const QString &text) override
+    void step(int, const QString &text) override
     {
         m_dialog.setLabelText(text);
-        m_dialog.setValue(done);
         // Paint the dialog and the window, and take a click on Cancel.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    void worked(double fraction) override
+    {
+        const int value = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kScale));
+        if (value > m_dialog.value())
+            m_dialog.setValue(value);
     }
     bool cancelled() const override
     {
@@ -111,9 +122,9 @@ std::unique_ptr<ProgressReporter> UserInteraction::progress(QWidget *, const QSt
     return SilentProgress();
 }
 
-std::unique_ptr<ProgressReporter> QtUserInteraction::progress(QWidget *parent, const QString &title, int steps)
+std::unique_ptr<ProgressReporter> QtUserInteraction::progress(QWidget *parent, const QString &title, int)
 {
-    return std::make_unique<DialogProgress>(parent, title, steps);
+    return std::make_unique<DialogProgress>(parent, title);
 }
 
 std::unique_ptr<ProgressReporter> ScriptedUserInteraction::progress(QWidget *, const QString &title, int steps)

@@ -392,6 +392,7 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
         return false;
     }
     const TargetSettings &s = m_source->settings();
+    m_pageRows.store(height, std::memory_order_relaxed);
     prepareBlackPixel(m_rgbOutput);
 
     // The painted page graphics at full resolution, a band of rows at a time.
@@ -463,6 +464,7 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
     std::vector<uint8_t> convertedLine(lineBytes);
 
     for (int y = 0; y < height; ++y) {
+        m_rowsDone.store(y, std::memory_order_relaxed);
         if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
             setPageError(QStringLiteral("Cancelled"));
             return false;
@@ -581,5 +583,6 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
             return false;
         }
     }
+    m_rowsDone.store(height, std::memory_order_relaxed);
     return true;
 }

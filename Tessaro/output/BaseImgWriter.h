@@ -124,6 +124,21 @@ public:
     // never). The page then fails with the error "Cancelled".
     void setCancelFlag(const std::atomic<bool> *flag) { m_cancel = flag; }
 
+    // Sets pageDone() to 0 for the page the writer is given next; called before the page's
+    // thread starts, so no other thread sees the share of the page before.
+    virtual void beginPage()
+    {
+        m_rowsDone.store(0, std::memory_order_relaxed);
+        m_pageRows.store(0, std::memory_order_relaxed);
+    }
+    // The share (0..1) of the page being written that is done: here its rows made so far.
+    // Another thread may ask while the page is made.
+    virtual double pageDone() const
+    {
+        const int rows = m_pageRows.load(std::memory_order_relaxed);
+        return rows > 0 ? static_cast<double>(m_rowsDone.load(std::memory_order_relaxed)) / rows : 0.0;
+    }
+
     // p = Units::PixelsFromMicrometres(trunc(um), resolution); returns trunc(p) and stores the rest in `fraction`.
     int umToPixels(double um, double *fraction = nullptr) const;
 
@@ -164,6 +179,8 @@ private:
     std::vector<uint8_t> m_invertMask;   // per channel: 1 when stored inverted
     int m_bandRows = 0;                  // 0: the page image's choice
     const std::atomic<bool> *m_cancel = nullptr;
+    std::atomic<int> m_rowsDone{0}; // of m_pageRows, for pageDone() on another thread
+    std::atomic<int> m_pageRows{0};
     bool m_rgbOutput = false;
     bool m_valid = true;
     QString m_error;

@@ -386,6 +386,9 @@ bool DcsOutput::appendPlates()
 {
     QSaveFile &main = *m_main;
     std::vector<char> chunk(static_cast<std::size_t>(kPlateCopyChunk));
+    qint64 total = 0, appended = 0;
+    for (const auto &plate : m_plates)
+        total += plate->pos();
     for (std::size_t i = 0; i < m_plates.size(); ++i) {
         QTemporaryFile &plate = *m_plates[i];
         for (const QString &line : {QStringLiteral("\n%%EndBinary"), QStringLiteral("grestore end % Image Trailer grestore"),
@@ -406,6 +409,9 @@ bool DcsOutput::appendPlates()
             if (!WriteAllBytes(main, chunk.data(), n))
                 return fail(QStringLiteral("Appending plate %1 failed: %2").arg(i).arg(main.errorString()));
             left -= n;
+            appended += n;
+            if (m_appended && total > 0)
+                m_appended->store(static_cast<int>(appended * 1000 / total), std::memory_order_relaxed);
         }
         const qint64 end = main.pos();
         if (!main.seek(m_platePositions[i]) || !writeBytes(main, QStringLiteral("%1 %2").arg(offset).arg(length).toLatin1())
@@ -477,6 +483,19 @@ bool DcsOutput::close()
 }
 
 // ---- DCSWriter ----
+
+void DCSWriter::beginPage()
+{
+    BaseImgWriter::beginPage();
+    m_appendedPermille.store(0, std::memory_order_relaxed);
+}
+
+double DCSWriter::pageDone() const
+{
+    // As measured at 1200 dpi: the rows take about 0.6 of a page, the plates' copy the rest.
+    constexpr double kRowsShare = 0.6;
+    return kRowsShare * BaseImgWriter::pageDone() + (1.0 - kRowsShare) * m_appendedPermille.load(std::memory_order_relaxed) / 1000.0;
+}
 
 DCSWriter::DCSWriter(const PagePainter &painter)
     : BaseImgWriter(painter, false)
@@ -640,6 +659,7 @@ bool DCSWriter::writePage(const QString &basePath, int pageNumber)
 
     const QString path = pageFilePath(basePath, pageNumber);
     DcsOutput output;
+    output.setAppendedCounter(&m_appendedPermille);
     if (!output.open(path, format)) {
         setPageError(output.errorString());
         return false;

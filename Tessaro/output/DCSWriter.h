@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     bool close() override;
     // Drops everything written so far; an existing file of that name stays untouched.
     void cancel();
+    // close() counts the plates' bytes appended so far in `*permille`, in thousandths of
+    // all (not owned; null: not counted).
+    void setAppendedCounter(std::atomic<int> *permille) { m_appended = permille; }
     QString errorString() const override { return m_error; }
 
 private:
@@ -86,6 +90,7 @@ private:
     int m_previewRows = 0;
     int m_rows = 0;
     std::vector<uint8_t> m_plateRow;
+    std::atomic<int> *m_appended = nullptr;
     QString m_error;
 };
 
@@ -101,6 +106,10 @@ public:
     // which case an earlier file of that name is left as it was.
     bool writePage(const QString &basePath, int pageNumber);
 
+    // Rasterising the rows is most of a page; appending the plates to the file the rest.
+    void beginPage() override;
+    double pageDone() const override;
+
     const QStringList &plateNames() const { return m_plateNames; }
     const std::vector<std::array<float, 3>> &customColors() const { return m_customColors; }
 
@@ -111,4 +120,5 @@ private:
     QStringList m_plateNames;
     std::vector<std::array<float, 3>> m_customColors;
     int m_mode = 4;
+    std::atomic<int> m_appendedPermille{0};
 };

@@ -9,8 +9,10 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -82,6 +84,22 @@ std::optional<DeflatedEntry> EntryDeflater::take(const QString &key)
     return found->second;
 }
 
+double EntryDeflater::finishedShare()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    double share = static_cast<double>(m_done.size());
+    const int64_t size = m_workingSize.load(std::memory_order_relaxed);
+    if (!m_working.isEmpty() && size > 0)
+        share += std::min(1.0, static_cast<double>(m_workingRead.load(std::memory_order_relaxed)) / size);
+    return share;
+}
+
+bool EntryDeflater::waitIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] { return m_queue.empty() && m_working.isEmpty(); });
+}
+
 void EntryDeflater::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -119,6 +137,9 @@ std::optional<DeflatedEntry> EntryDeflater::deflateFile(int fd, int number)
         QFile::remove(entry.streamPath);
         return std::nullopt;
     }
+    struct stat info{};
+    m_workingRead.store(0, std::memory_order_relaxed);
+    m_workingSize.store(::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0, std::memory_order_relaxed);
     const auto piece = static_cast<std::size_t>(TargetPackage::kCopyChunk);
     std::vector<unsigned char> in(piece), buffer(piece);
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -153,6 +174,7 @@ std::optional<DeflatedEntry> EntryDeflater::deflateFile(int fd, int number)
         }
         if (stopped)
             ok = false;
+        m_workingRead.store(static_cast<int64_t>(entry.size), std::memory_order_relaxed);
     }
     entry.text = stream.data_type == Z_TEXT;
     deflateEnd(&stream);

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,6 +41,11 @@ public:
     bool add(const QString &key, const QString &path);
     // Waits for the stream of `key`; nothing when it was not added or could not be made.
     std::optional<DeflatedEntry> take(const QString &key);
+    // Files deflated so far (or found not deflatable), with the share read of the file
+    // being deflated.
+    double finishedShare();
+    // Waits up to `timeout` for every file added to be deflated; true when none is left.
+    bool waitIdle(std::chrono::milliseconds timeout);
 
 private:
     struct Job
@@ -56,6 +63,8 @@ private:
     std::map<QString, std::optional<DeflatedEntry>> m_done;
     QString m_working; // key of the job being deflated
     int m_count = 0;
+    std::atomic<int64_t> m_workingRead{0}; // bytes of the working file read so far
+    std::atomic<int64_t> m_workingSize{0}; // and its size
     bool m_stop = false;
     std::thread m_thread;
 };

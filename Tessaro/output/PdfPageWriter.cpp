@@ -636,6 +636,8 @@ bool PdfPageWriter::write(const QString &basePath)
         const double pageWidthPt = paperWidth * kPointsPerMicrometre;
         const RasterPatchLayout layout = ComputeRasterPatchLayout(s);
         for (int k = 1; k <= pages; ++k) {
+            if (m_pageStarted && !m_pageStarted(k))
+                return fail(QStringLiteral("Cancelled"));
             PageFurnitureRecorder recorder(pixels);
             {
                 QPainter qp(&recorder);

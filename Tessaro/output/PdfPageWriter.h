@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ public:
     // name only when it was written completely; false with errorString() otherwise.
     bool write(const QString &basePath);
 
+    // Called as page k (1-based) starts; false stops the file, which then fails with the
+    // error "Cancelled".
+    void setPageStarted(std::function<bool(int page)> started) { m_pageStarted = std::move(started); }
+
 private:
     struct Document;
     void setup();
@@ -110,6 +115,7 @@ private:
     cmsHPROFILE m_srgbProfile = nullptr;
     cmsHTRANSFORM m_toCmyk = nullptr;  // sRGB 8 bit -> CMYK 16 bit
     cmsHTRANSFORM m_toGray = nullptr;  // sRGB 8 bit -> gray 8 bit (N-colour inks without CMYK)
+    std::function<bool(int page)> m_pageStarted;
     QString m_error;
     bool m_valid = true;
 };

@@ -280,6 +280,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     const int pageSteps = inputs.pdf ? 1 : qMax(0, settings().numberOfPages);
     m_steps = pageSteps + 4; // pages, reference, preview, definition, archive
     m_progress = m_questions.progress(saveTitle(), m_steps);
+    m_work = SaveWork(inputs, qMax(1, settings().numberOfPages));
 
     auto cancelled = [&]() {
         // Nothing under the target's names was touched; the staged files go.
@@ -296,15 +297,29 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     const bool complete = inputs.pdf ? writePdf(stagingBase) : writePages(stagingBase, inputs.dcs, inputs.sixteenBit);
     if (!complete || m_progress->cancelled())
         return cancelled();
+    reportWork(m_work.pages, 0);
 
     m_progress->step(pageSteps, tr("Writing the reference file %1").arg(name + QStringLiteral(".ref")));
     writeReference();
+    reportWork(m_work.pages, 1);
     m_progress->step(pageSteps + 1, tr("Writing the preview bitmap %1").arg(name + QStringLiteral(".bmp")));
     writePreview();
+    reportWork(m_work.pages, 2);
     m_progress->step(pageSteps + 2, tr("Writing the target definition %1").arg(name + QStringLiteral(".xml")));
     writeDefinition();
+    reportWork(m_work.pages, 3);
     m_progress->step(pageSteps + 3, tr("Writing the archive %1").arg(name + QStringLiteral(".zip")));
+    // The pages still being deflated are waited for here, so the bar moves and Cancel
+    // works until the archive itself is written.
+    while (m_deflater && !m_deflater->waitIdle(std::chrono::milliseconds(20))) {
+        reportWork(m_work.pages, 3);
+        if (m_progress->cancelled())
+            return cancelled();
+    }
+    if (m_progress->cancelled())
+        return cancelled();
     writeArchive(extension, stagedPages);
+    reportWork(m_work.pages, 4);
     if (m_progress->cancelled())
         return cancelled();
     endDeflater();
@@ -320,6 +335,28 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     }
     m_progress.reset();
     return finish();
+}
+
+TargetSaver::SaveWork::SaveWork(const TargetSaveInputs &inputs, int pageCount)
+    : pages(pageCount), entries(inputs.pdf ? 1 : pageCount)
+{
+    // Deflating a page file for the archive against painting the page, as measured at
+    // 1200 dpi: DCS plates are stored raw, TIFF pages LZW-compressed (16-bit ones less
+    // well), a PDF page holds vectors.
+    deflateCost = inputs.pdf ? 0.05 : inputs.dcs ? 1.0 : inputs.sixteenBit ? 0.45 : 0.3;
+}
+
+void TargetSaver::reportWork(double pagesPainted, int smallFilesDone)
+{
+    // Units: painting a page is 1; the reference, preview, definition and the archive's
+    // own writing are 0.01 each.
+    constexpr double kSmallFile = 0.01;
+    const double deflated = m_deflater ? m_deflater->finishedShare() / m_work.entries : 0.0;
+    const double total = m_work.pages * (1.0 + m_work.deflateCost) + 4 * kSmallFile;
+    const double done = std::min<double>(pagesPainted, m_work.pages) +
+                        std::min(1.0, deflated) * m_work.pages * m_work.deflateCost + smallFilesDone * kSmallFile;
+    m_work.reported = std::max(m_work.reported, std::min(1.0, done / total));
+    m_progress->worked(m_work.reported);
 }
 
 QString TargetSaver::pageSizeProblem(const TargetSaveInputs &inputs, int dpi) const
@@ -401,6 +438,7 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
     for (const auto &writer : writers)
         idle.push_back(writer.get());
     bool complete = true;
+    int pagesDone = 0;
     // A page that is done wakes the wait at once; the progress is asked in between.
     std::mutex finishedLock;
     std::condition_variable finishedSignal;
@@ -412,9 +450,15 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
                 if (finishedSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return done.finished.load(); }))
                     break;
             }
-            if (!cancel.load() && m_progress->cancelled()) {
-                cancel = true;
-                complete = false;
+            if (!cancel.load()) {
+                double painted = pagesDone;
+                for (const InFlight &page : inFlight)
+                    painted += page.finished ? 1.0 : page.writer->pageDone();
+                reportWork(painted, 0);
+                if (m_progress->cancelled()) {
+                    cancel = true;
+                    complete = false;
+                }
             }
         }
         done.thread.join();
@@ -430,6 +474,7 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
         }
         idle.push_back(done.writer);
         inFlight.pop_front();
+        ++pagesDone;
     };
 
     for (int k = 1; k <= pages && complete; ++k) {
@@ -448,6 +493,7 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
         }
         BaseImgWriter *writer = idle.back();
         idle.pop_back();
+        writer->beginPage();
         InFlight &started = inFlight.emplace_back(k, writer);
         started.thread = std::thread([&writePage, &started, &finishedLock, &finishedSignal] {
             started.ok = writePage(*started.writer, started.page);
@@ -471,12 +517,20 @@ bool TargetSaver::writePdf(const QString &stagingBase)
     if (m_progress->cancelled())
         return false;
     PdfPageWriter writer(*m_painter);
+    bool stopped = false;
+    writer.setPageStarted([this, &stopped](int page) {
+        reportWork(page - 1, 0);
+        stopped = m_progress->cancelled();
+        return !stopped;
+    });
     if (!writer.isValid())
         m_errors.append(tr("The PDF file cannot be written: %1").arg(writer.errorString()));
-    else if (!writer.write(stagingBase))
-        m_errors.append(tr("Cannot write the PDF file %1: %2").arg(native(m_pagePaths.front()), writer.errorString()));
-    else
+    else if (writer.write(stagingBase))
         deflateStaged(stagingBase, m_pagePaths.front());
+    else if (stopped)
+        return false;
+    else
+        m_errors.append(tr("Cannot write the PDF file %1: %2").arg(native(m_pagePaths.front()), writer.errorString()));
     return true;
 }
 

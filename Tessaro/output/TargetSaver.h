@@ -106,6 +106,9 @@ private:
     void writeDefinition();
     void writeArchive(const QString &extension, const QStringList &stagedPages);
     Result finish();
+    // Tells the progress the share of the work done: pages painted (a fraction for pages in
+    // the making), page files deflated for the archive, and the small files written.
+    void reportWork(double pagesPainted, int smallFilesDone);
     TargetSaveResult result(Result status) const;
     TargetSettings &settings() const { return *m_settingsRecord; }
     const SuiteEnvironment &environment() const { return *m_environmentOf; }
@@ -128,6 +131,16 @@ private:
     EntryDeflater *m_deflater = nullptr; // deflates each page for the archive as it is done
     SaveTransaction *m_transaction = nullptr; // where the files of the running save are made
     int m_steps = 0;
+    // The work of a save, for its progress: each page painted and then deflated.
+    struct SaveWork
+    {
+        SaveWork() = default;
+        SaveWork(const TargetSaveInputs &inputs, int pageCount);
+        int pages = 1;
+        int entries = 1;          // files the deflater gets: the pages or the PDF
+        double deflateCost = 0.0; // deflating a page, painting one being 1
+        double reported = 0.0;
+    } m_work;
     int m_pagesAtOnce = 0;
     bool m_busy = false;
 };

@@ -43,6 +43,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,6 +150,9 @@ private slots:
     void pagesAtOnceGiveTheSameFiles_data();
     void pagesAtOnceGiveTheSameFiles();
     void cancelWhilePageIsPainted();
+    void progressFollowsTheWork_data();
+    void progressFollowsTheWork();
+    void cancelBetweenPdfPages();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -1413,6 +1417,136 @@ void TestSaveFlow::cancelWhilePageIsPainted()
     in.dpiText = QStringLiteral("150");
     QCOMPARE(saver.save(in), TargetSaver::Cancelled);
     QCOMPARE(questions.steps, QStringList{QStringLiteral("Writing page 1 of 6: Sample_P1.tiff")});
+    QStringList leftovers;
+    for (const QString &f : filesBelow(module(false)))
+        if (!f.endsWith(QLatin1Char('/')))
+            leftovers << f;
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+}
+
+namespace {
+
+// Answers every question with yes and records the progress as it comes: "step: text" and
+// the share of the work ("worked"), in order. Cancels once `cancelAtAsk` questions of
+// cancelled() were asked (never when 0).
+class RecordedProgress : public SaveQuestions
+{
+public:
+    class Reporter : public ProgressReporter
+    {
+    public:
+        explicit Reporter(RecordedProgress &owner) : m_owner(owner) {}
+        void step(int, const QString &text) override { m_owner.events.append({text, -1.0}); }
+        void worked(double fraction) override { m_owner.events.append({QString(), fraction}); }
+        bool cancelled() const override { return m_owner.cancelAtAsk > 0 && ++m_owner.asked >= m_owner.cancelAtAsk; }
+
+    private:
+        RecordedProgress &m_owner;
+    };
+    void refused(const QString &, const QString &) override {}
+    bool saveWithErrors(const QString &, const QString &) override { return true; }
+    bool overwrite(const QString &, const QString &) override { return true; }
+    void failed(const QString &, const QString &) override {}
+    void saved(const QString &, const QString &, const QString &) override {}
+    std::unique_ptr<ProgressReporter> progress(const QString &, int) override { return std::make_unique<Reporter>(*this); }
+
+    struct Event
+    {
+        QString step;    // empty for a share of the work
+        double worked;   // -1 for a step
+    };
+    QList<Event> events;
+    int cancelAtAsk = 0;
+    int asked = 0;
+    // The shares reported after the step whose text starts with `prefix` began, before the next step.
+    QList<double> workedDuring(const QString &prefix) const
+    {
+        QList<double> shares;
+        bool in = false;
+        for (const Event &e : events) {
+            if (!e.step.isEmpty())
+                in = e.step.startsWith(prefix);
+            else if (in)
+                shares.append(e.worked);
+        }
+        return shares;
+    }
+    double workedWhen(const QString &prefix) const
+    {
+        double last = 0.0;
+        for (const Event &e : events) {
+            if (!e.step.isEmpty() && e.step.startsWith(prefix))
+                return last;
+            if (e.step.isEmpty())
+                last = e.worked;
+        }
+        return -1.0;
+    }
+};
+
+} // namespace
+
+void TestSaveFlow::progressFollowsTheWork_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("pagesAtOnce");
+    QTest::newRow("TIFF, one page at a time") << "tiff" << 1;
+    QTest::newRow("TIFF, pages at once") << "tiff" << 0;
+    QTest::newRow("16-bit TIFF") << "tiff16" << 0;
+    QTest::newRow("DCS") << "dcs" << 0;
+    QTest::newRow("PDF") << "pdf" << 0;
+}
+
+// The bar's share of the work only grows, from nothing to the whole; it moves while pages
+// are painted (rows of a page in the making count) and while the archive waits for its
+// deflated pages; the pages take most of it and leave the archive its part.
+void TestSaveFlow::progressFollowsTheWork()
+{
+    QFETCH(QString, format);
+    QFETCH(int, pagesAtOnce);
+    prepare(QStringLiteral("cmyk.ref"), 1, 2); // 3 pages
+    TargetSaveInputs in = inputs(false, format == QLatin1String("dcs"));
+    in.pdf = format == QLatin1String("pdf");
+    in.sixteenBit = format == QLatin1String("tiff16");
+    in.dpiText = QStringLiteral("300");
+    RecordedProgress questions;
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, questions);
+    saver.setPagesAtOnce(pagesAtOnce);
+    QCOMPARE(saver.save(in), TargetSaver::Saved);
+
+    QList<double> shares;
+    for (const RecordedProgress::Event &e : std::as_const(questions.events))
+        if (e.step.isEmpty())
+            shares.append(e.worked);
+    QVERIFY(!shares.isEmpty());
+    QVERIFY2(std::is_sorted(shares.begin(), shares.end()), "the bar went back");
+    QVERIFY(shares.front() >= 0.0);
+    QCOMPARE(shares.back(), 1.0);
+    // Shares between 0 and the pages' whole were reported while pages were made: the bar
+    // does not stand still for a page.
+    const double pagesDone = questions.workedWhen(QStringLiteral("Writing the reference file"));
+    QVERIFY2(pagesDone > 0.5 && pagesDone < 1.0, qPrintable(QString::number(pagesDone)));
+    QVERIFY(std::any_of(shares.begin(), shares.end(), [&](double s) { return s > 0.0 && s < pagesDone; }));
+    // The archive starts with work left to do and ends the bar.
+    const double archiveStart = questions.workedWhen(QStringLiteral("Writing the archive"));
+    QVERIFY2(archiveStart < 1.0, qPrintable(QString::number(archiveStart)));
+    QCOMPARE(questions.workedDuring(QStringLiteral("Writing the archive")).last(), 1.0);
+}
+
+// A PDF of several pages asks for Cancel as each page starts: cancelled as page 2 starts,
+// the file stops there and nothing is written.
+void TestSaveFlow::cancelBetweenPdfPages()
+{
+    prepare(QStringLiteral("cmyk.ref"), 1, 2); // 3 pages
+    TargetSaveInputs in = inputs();
+    in.pdf = true;
+    RecordedProgress questions;
+    questions.cancelAtAsk = 3; // after the step and page 1
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, questions);
+    QCOMPARE(saver.save(in), TargetSaver::Cancelled);
+    const QList<double> shares = questions.workedDuring(QStringLiteral("Writing 3 page(s)"));
+    QCOMPARE(shares.size(), 2); // page 1 and page 2 started; page 3 never did
+    QVERIFY(shares[1] > shares[0]);
     QStringList leftovers;
     for (const QString &f : filesBelow(module(false)))
         if (!f.endsWith(QLatin1Char('/')))
