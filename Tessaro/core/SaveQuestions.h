@@ -19,6 +19,9 @@ public:
     virtual void step(int done, const QString &text) = 0;
     // `fraction` (0..1) of the task's work is done; it never goes down.
     virtual void worked(double fraction) { (void)fraction; }
+    // The last part of the task starts, which cannot be cancelled: `text` says what it does
+    // and that Cancel no longer works.
+    virtual void uncancellable(const QString &text) { (void)text; }
     virtual bool cancelled() const = 0;
 };
 

@@ -21,8 +21,10 @@ public:
     static constexpr int kScale = 1000;
 
     DialogProgress(QWidget *parent, const QString &title)
-        : m_dialog(QString(), QCoreApplication::translate("UserInteraction", "Cancel"), 0, kScale, parent)
+        : m_dialog(QString(), QString(), 0, kScale, parent)
     {
+        m_cancel = new QPushButton(QCoreApplication::translate("UserInteraction", "Cancel"), &m_dialog);
+        m_dialog.setCancelButton(m_cancel);
         m_dialog.setWindowTitle(title);
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(0);
@@ -44,6 +46,12 @@ public:
         if (value > m_dialog.value())
             m_dialog.setValue(value);
     }
+    void uncancellable(const QString &text) override
+    {
+        m_cancel->setEnabled(false);
+        m_dialog.setLabelText(text);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     bool cancelled() const override
     {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -52,6 +60,7 @@ public:
 
 private:
     QProgressDialog m_dialog;
+    QPushButton *m_cancel; // owned by the dialog
 };
 
 class ScriptedProgress : public ProgressReporter
@@ -67,6 +76,7 @@ public:
         if (m_owner.onProgressStep)
             m_owner.onProgressStep(done, text);
     }
+    void uncancellable(const QString &text) override { m_owner.progressSteps.append(QStringLiteral("no Cancel: ") + text); }
     bool cancelled() const override { return m_cancelled; }
 
 private:

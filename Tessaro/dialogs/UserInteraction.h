@@ -124,7 +124,7 @@ public:
     QStringList dialogsRun; // object name, or class name when the dialog has none
     QList<QUrl> openedUrls;
     QStringList progressTitles;
-    QStringList progressSteps; // "k/n: text", k counted from 1
+    QStringList progressSteps; // "k/n: text", k counted from 1; "no Cancel: text" for the last
 };
 
 // The save's questions as the window's boxes: refusals as warnings, failures as critical

@@ -324,6 +324,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         return cancelled();
     endDeflater();
     if (m_errors.isEmpty()) {
+        m_progress->uncancellable(tr("Putting the new files of %1 in place of the old ones; this cannot be cancelled").arg(name));
         retireStalePages();
         if (!transaction.commit(&failure))
             m_errors.append(failure);

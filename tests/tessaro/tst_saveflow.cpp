@@ -153,6 +153,7 @@ private slots:
     void progressFollowsTheWork_data();
     void progressFollowsTheWork();
     void cancelBetweenPdfPages();
+    void progressDialogLastStepHasNoCancel();
 
 private:
     // Loads a fixture reference and lays it out as `columns` x `rows` per page.
@@ -1019,7 +1020,9 @@ void TestSaveFlow::progressNamesEveryStep()
                                                 "4/7: Writing the reference file Sample.ref",
                                                 "5/7: Writing the preview bitmap Sample.bmp",
                                                 "6/7: Writing the target definition Sample.xml",
-                                                "7/7: Writing the archive Sample.zip"}));
+                                                "7/7: Writing the archive Sample.zip",
+                                                "no Cancel: Putting the new files of Sample in place of the old ones; "
+                                                "this cannot be cancelled"}));
 }
 
 // Cancelled at any step, the archive included: no file of the target changes, no staging
@@ -1552,6 +1555,70 @@ void TestSaveFlow::cancelBetweenPdfPages()
         if (!f.endsWith(QLatin1Char('/')))
             leftovers << f;
     QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+}
+
+// While the new files are put in place, the dialog says that this cannot be cancelled and
+// its Cancel is disabled; a cancel then changes nothing, the target is saved whole.
+void TestSaveFlow::progressDialogLastStepHasNoCancel()
+{
+    struct Seen
+    {
+        QString label;
+        bool cancelEnabled = true;
+    };
+    class Watched : public ProgressReporter
+    {
+    public:
+        Watched(std::unique_ptr<ProgressReporter> dialog, QWidget &window, Seen &seen)
+            : m_dialog(std::move(dialog)), m_window(window), m_seen(seen)
+        {}
+        void step(int done, const QString &text) override { m_dialog->step(done, text); }
+        void worked(double fraction) override { m_dialog->worked(fraction); }
+        void uncancellable(const QString &text) override
+        {
+            m_dialog->uncancellable(text);
+            auto *dialog = m_window.findChild<QProgressDialog *>();
+            QVERIFY(dialog);
+            m_seen.label = dialog->labelText();
+            auto *cancel = dialog->findChild<QPushButton *>();
+            QVERIFY(cancel);
+            m_seen.cancelEnabled = cancel->isEnabled();
+            dialog->cancel(); // as Escape would
+        }
+        bool cancelled() const override { return m_dialog->cancelled(); }
+
+    private:
+        std::unique_ptr<ProgressReporter> m_dialog;
+        QWidget &m_window;
+        Seen &m_seen;
+    };
+    class DialogProgressScript : public ScriptedUserInteraction
+    {
+    public:
+        DialogProgressScript(QWidget &window, Seen &seen) : m_window(window), m_seen(seen) {}
+        std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
+        {
+            return std::make_unique<Watched>(QtUserInteraction().progress(parent, title, steps), m_window, m_seen);
+        }
+
+    private:
+        QWidget &m_window;
+        Seen &m_seen;
+    };
+    prepare(QStringLiteral("cmyk.ref"), 2, 1);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    Seen seen;
+    DialogProgressScript ui(window, seen);
+    BoxSaveQuestions questions(ui, &window);
+    TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, questions);
+    QCOMPARE(saver.save(inputs()), TargetSaver::Saved);
+    QCOMPARE(seen.label, QStringLiteral("Putting the new files of Sample in place of the old ones; this cannot be cancelled"));
+    QVERIFY(!seen.cancelEnabled);
+    QVERIFY(QFileInfo::exists(saver.archivePath()));
+    for (const QString &path : saver.pagePaths())
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
 }
 
 QTEST_MAIN(TestSaveFlow)
