@@ -82,6 +82,62 @@ QPainterPath snappedToPixels(const QPainterPath &path)
     return out;
 }
 
+// The pixels the raster page paints for a curved shape (the round marks), as rectangles of
+// whole pixels: the item drawn aliased on a mask of its own, as the page painter draws it
+// on the page, at the same pixel phase. Any RIP's fill rule paints exactly those pixels,
+// where a curve would be widened by the RIP's rule for the pixels it touches.
+QPainterPath pixelsPainted(const FurnitureItem &item)
+{
+    QRectF bounds = item.path.boundingRect();
+    if (item.kind == FurnitureItem::Stroke)
+        bounds.adjust(-item.penWidth, -item.penWidth, item.penWidth, item.penWidth);
+    const QRect box = bounds.toAlignedRect().adjusted(-2, -2, 2, 2);
+    QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.translate(-box.topLeft());
+        if (item.kind == FurnitureItem::Stroke) {
+            painter.strokePath(item.path, QPen(QBrush(Qt::black), item.penWidth, Qt::SolidLine, item.cap, item.join));
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawPath(item.path);
+        }
+    }
+    QPainterPath out;
+    // A run of pixels on one row, grown downwards while the rows below have the same run.
+    std::map<std::pair<int, int>, int> open; // (first, end) -> top row
+    auto closeRun = [&](const std::pair<int, int> &run, int top, int end) {
+        out.addRect(QRectF(box.left() + run.first, box.top() + top, run.second - run.first, end - top));
+    };
+    for (int y = 0; y <= mask.height(); ++y) {
+        std::map<std::pair<int, int>, int> next;
+        if (y < mask.height()) {
+            const auto *line = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+            for (int x = 0; x < mask.width();) {
+                if (qAlpha(line[x]) < 128) {
+                    ++x;
+                    continue;
+                }
+                int end = x + 1;
+                while (end < mask.width() && qAlpha(line[end]) >= 128)
+                    ++end;
+                const auto run = std::make_pair(x, end);
+                const auto continued = open.find(run);
+                next[run] = continued != open.end() ? continued->second : y;
+                if (continued != open.end())
+                    open.erase(continued);
+                x = end;
+            }
+        }
+        for (const auto &[run, top] : open)
+            closeRun(run, top, y);
+        open = std::move(next);
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- colour model ----
@@ -661,8 +717,13 @@ bool PdfPageWriter::write(const QString &basePath)
                     // Straight-edged shapes with their edges on the pixel boundaries the
                     // raster page fills up to (bars, the starting lines).
                     d.setColour(furnitureComponents(item.color), false);
-                    d.path(IsAxisAligned(item.path) ? snappedToPixels(item.path) : item.path);
-                    d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
+                    if (IsAxisAligned(item.path)) {
+                        d.path(snappedToPixels(item.path));
+                        d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
+                    } else {
+                        d.path(pixelsPainted(item));
+                        d.painter.Fill(false);
+                    }
                     break;
                 case FurnitureItem::Stroke:
                     if (IsAxisAligned(item.path)) {
@@ -681,16 +742,10 @@ bool PdfPageWriter::write(const QString &basePath)
                         d.painter.Fill(false);
                         break;
                     }
-                    d.setColour(furnitureComponents(item.color), true);
-                    d.painter.SetStrokeWidth(item.penWidth * d.pointsPerPixel);
-                    d.painter.SetLineCapStyle(item.cap == Qt::FlatCap    ? PoDoFo::ePdfLineCapStyle_Butt
-                                              : item.cap == Qt::RoundCap ? PoDoFo::ePdfLineCapStyle_Round
-                                                                         : PoDoFo::ePdfLineCapStyle_Square);
-                    d.painter.SetLineJoinStyle(item.join == Qt::MiterJoin  ? PoDoFo::ePdfLineJoinStyle_Miter
-                                               : item.join == Qt::RoundJoin ? PoDoFo::ePdfLineJoinStyle_Round
-                                                                            : PoDoFo::ePdfLineJoinStyle_Bevel);
-                    d.path(item.path);
-                    d.painter.Stroke();
+                    // Curves and slants: the pixels the raster page paints.
+                    d.setColour(furnitureComponents(item.color), false);
+                    d.path(pixelsPainted(item));
+                    d.painter.Fill(false);
                     break;
                 case FurnitureItem::Text: {
                     PoDoFo::PdfFont *font = d.font(item.font);

@@ -551,10 +551,6 @@ struct GeometryCase
     bool autopositioningBorders, blackWhiteSeparators, startingLines;
 };
 
-// Pixels allowed two pixels off: points of the round positioning marks, which the raster
-// page paints by pixel centres and a RIP with every pixel the curve touches.
-constexpr int kRoundMarkPixels = 4;
-
 class PdfBorderGeometry : public ::testing::TestWithParam<GeometryCase>
 {
 };
@@ -630,7 +626,7 @@ TEST_P(PdfBorderGeometry, BlackPlateMatchesTheTiffInsideTheFrame)
             }
         }
     EXPECT_GT(black, 1000);
-    EXPECT_LE(apart, kRoundMarkPixels) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
+    EXPECT_EQ(apart, 0) << dpi << " dpi: " << apart << " pixels differ away from every edge, first at " << first.x()
                         << "," << first.y() << " (TIFF " << (tiffIsBlack(first.x(), first.y()) ? "black" : "white")
                         << "); target area " << x0 << "," << y0 << " to " << x1 << "," << y1;
 
