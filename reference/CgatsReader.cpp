@@ -459,8 +459,9 @@ cmsHANDLE LoadFromText(cmsContext context, const std::string& text)
 //
 // The IT8 tokeniser of lcms2 2.14 glues an identifier that starts with a digit ("6CLR_1",
 // a sample name "1A1") to the text of the identifier read before it, and keeps growing
-// that text row by row. Field names are therefore taken from the data format block of the
-// text itself, and such data cells are quoted before the text reaches the parser.
+// that text row by row (upstream issue mm2/Little-CMS#397). Field names are therefore taken
+// from the data format block of the text itself, and such data cells are quoted before the
+// text reaches the parser while the loaded library misreads them (LoadedIt8TokeniserFaults).
 
 // A whole number token as the parser reads it: sign, digits, fraction, exponent.
 bool IsNumberToken(std::string_view t)
@@ -623,14 +624,15 @@ std::vector<std::string> Tokens(std::string_view line, std::string* comment = nu
 // are replaced by this one-character text, read back as empty.
 const char kEmptyCell[] = "\x1f";
 
-// A data cell the tokeniser would misread: an empty quoted cell, one that starts like a
-// number but is none, or a number with an exponent and no point ("7e1": digits followed by
-// a letter are an identifier to the tokeniser).
+// A data cell the loaded library's tokeniser would misread: an empty quoted cell, one that
+// starts like a number but is none, or a number with an exponent and no point ("7e1":
+// digits followed by a letter are an identifier to the tokeniser).
 bool CellToQuote(std::string_view cell)
 {
+    const It8TokeniserFaults& faults = LoadedIt8TokeniserFaults();
     if (cell == "\"\"" || cell == "''")
-        return true;
-    if (!StartsLikeNumber(cell))
+        return faults.emptyQuotedCells;
+    if (!faults.digitLedIdentifiers || !StartsLikeNumber(cell))
         return false;
     if (!IsNumberToken(cell))
         return true;
@@ -1493,6 +1495,268 @@ bool ReferenceFileData::loadCgatsHeaderData(const char* path)
     return ok;
 }
 
+namespace
+{
+
+// A CGATS file parsed: its text (old-style files normalised in memory), the text the parser
+// was given, and the parser's handle.
+struct ParsedCgats
+{
+    std::string content;
+    std::string parsedText;
+    bool fromMemory = false;   // content differs from the file and replaces it once loaded
+    ParserScope parser;
+};
+
+// Reads `path` into `parsed`, header lines included. Empty when it was parsed; else the
+// load error, the file's name in front.
+std::string ParseCgatsFile(ReferenceFileData& data, void* userData, const char* path, ParsedCgats& parsed)
+{
+    const auto failure = [path](const std::string& reason) { return BaseName(path) + ": " + reason; };
+    // An old-style file is read from its quoted copy in memory. The copy replaces the file
+    // only once the load has succeeded, so a file that fails to load stays as it was; when
+    // the copy cannot be stored (read-only folder) the file stays as it was too.
+    std::string& content = parsed.content;
+    const Normalisation normalised = NormaliseOldCgatsText(path, content);
+    if (normalised == Normalisation::Unreadable)
+        return failure("the file cannot be read");
+    parsed.fromMemory = normalised == Normalisation::Changed;
+    if (parsed.fromMemory)
+        HeaderPassFromText(data, content, path);
+    else
+        data.loadCgatsHeaderData(path);
+
+    if (LooksBinary(content))
+        return failure("binary data, not a text file");
+    std::string structure = CheckEndOfTextBytes(content);
+    if (structure.empty())
+        structure = CheckTableStructure(content);
+    if (!structure.empty())
+        return failure(structure);
+    const std::size_t lineCount = FileOperations::SplitLineViews(content).size();
+
+    ParserScope& parser = parsed.parser;
+    parser.context = CreateLcmsContext(userData);
+    if (!parser.context)
+        return failure("no parser context");
+    std::string parserMessage;
+    const ParserMessageScope keepMessage(parserMessage);
+    cmsSetLogErrorHandlerTHR(parser.context, KeepParserMessage);
+    bool prepared = false;
+    std::string unreadable;
+    parsed.parsedText = PrepareForParser(content, prepared, unreadable);
+    if (!unreadable.empty())
+        return failure(unreadable);
+    if (parsed.fromMemory || prepared)
+        parser.it8 = LoadFromText(parser.context, parsed.parsedText);
+    else
+        parser.it8 = cmsIT8LoadFromFile(parser.context, path);
+    if (!parser.it8) {
+        // The first parse's message names the line of the file itself.
+        const std::string firstMessage = parserMessage;
+        parserMessage.clear();
+        const std::string unwrapped = RepairPlainCgats(UnwrapQuotedLines(content));
+        parsed.parsedText = PrepareForParser(unwrapped, prepared, unreadable);
+        if (!unreadable.empty())
+            return failure(unreadable);
+        parser.it8 = LoadFromText(parser.context, parsed.parsedText);
+        if (!parser.it8)
+            return ParserRefusal(firstMessage.empty() ? parserMessage : firstMessage, path, lineCount);
+        // The header lines of a quoted file are its unwrapped lines.
+        HeaderPassFromText(data, unwrapped, path);
+    }
+    // A message from a parse that went through means the parser left something out.
+    if (!parserMessage.empty())
+        return ParserRefusal(parserMessage, path, lineCount);
+    return std::string();
+}
+
+// Which fields hold numbers: device values, colorimetry, grey, location, page, spectra.
+std::vector<bool> NumberFields(const FieldMap& m, const std::vector<std::string>& names)
+{
+    std::vector<bool> numeric(names.size(), false);
+    auto mark = [&numeric](const int* slots, int n) {
+        for (int k = 0; k < n; ++k)
+            if (slots[k] >= 0)
+                numeric[static_cast<std::size_t>(slots[k])] = true;
+    };
+    mark(m.rgb, 3);
+    mark(m.cmyk, 4);
+    mark(m.lab, 3);
+    mark(m.xyz, 3);
+    mark(&m.gray, 1);
+    mark(&m.locX, 1);
+    mark(&m.locY, 1);
+    mark(&m.page, 1);
+    mark(m.extra.data(), static_cast<int>(m.extra.size()));
+    for (std::size_t c = 0; c < names.size(); ++c)
+        if (StartsWith(names[c], "SPECTRAL_"))
+            numeric[c] = true;
+    return numeric;
+}
+
+// The sets of a read data table, one per row, from the fields `m` assigns.
+class SetRows
+{
+public:
+    SetRows(const ReferenceFileData& data, const FieldMap& m, const std::vector<std::string>& names,
+            const DataTable& table, cmsHANDLE it8, bool percentRgb)
+        : m_data(data), m_m(m), m_names(names), m_table(table), m_it8(it8), m_percentRgb(percentRgb),
+          m_fieldCount(static_cast<int>(names.size()))
+    {}
+
+    // Identities that are not numbers ("A1", "B12") would all read as 0: the sets are
+    // numbered in file order instead, and the identity text becomes the name when the file
+    // has no name field. Spectral fields that name their wavelengths are placed at them (380
+    // nm, 10 nm steps); without wavelengths the spectrum runs over consecutive fields from
+    // 380 nm.
+    void decide(int rowCount)
+    {
+        for (int r = 0; m_m.id >= 0 && r < rowCount && !m_textIds; ++r) {
+            const std::string_view id = m_table.text[cellAt(r, m_m.id)];
+            m_textIds = !id.empty() && !IsNumberToken(id);
+        }
+        m_spectralByWavelength = m_m.spectral >= 0;
+        for (int c = 0; c < m_fieldCount && m_spectralByWavelength; ++c) {
+            const std::string& name = m_names[static_cast<std::size_t>(c)];
+            if (StartsWith(name, "SPECTRAL_") && SpectralWavelength(name) < 0)
+                m_spectralByWavelength = false;
+        }
+    }
+    bool idAsName() const { return m_textIds && m_m.name < 0; }
+
+    // A device value far outside its range (CMYK 1e30) is no value a printer takes, and the
+    // device scaling would turn it into 0 or a wrapped number: refused with its line and
+    // field. A small overshoot (CMYK 150, -5) is kept, as the drawing clamps it. Empty when
+    // every value in use lies within.
+    std::string deviceValueProblem(int rowCount) const
+    {
+        constexpr double kLargestDeviceValue = 1000.0;
+        std::vector<int> deviceFields(m_m.rgb, m_m.rgb + 3);
+        deviceFields.insert(deviceFields.end(), m_m.cmyk, m_m.cmyk + 4);
+        deviceFields.insert(deviceFields.end(), m_m.extra.begin(), m_m.extra.end());
+        const bool deviceUsed[3] = {m_data.isRGB, m_data.isCMYK, m_data.extraChannelCount > 0};
+        for (int r = 0; r < rowCount; ++r) {
+            for (std::size_t k = 0; k < deviceFields.size(); ++k) {
+                const int c = deviceFields[k];
+                if (c < 0 || !deviceUsed[k < 3 ? 0 : k < 7 ? 1 : 2] || std::fabs(value(r, c)) <= kLargestDeviceValue)
+                    continue;
+                char number[64];
+                std::snprintf(number, sizeof number, "%g", value(r, c));
+                return "line " + std::to_string(m_table.line[cellAt(r, c)]) + ", field " +
+                       m_names[static_cast<std::size_t>(c)] + ": " + number + " lies far outside the device range";
+            }
+        }
+        return std::string();
+    }
+
+    // Fills `set` from row `r`; the reason when a value cannot be taken.
+    std::string read(int r, ReferenceFileSet& set, int spectralCount) const
+    {
+        const FieldMap& m = m_m;
+        if (m_textIds)
+            set.SetOldID(r + 1);
+        else if (m.id >= 0)
+            set.SetOldID(ToInt(value(r, m.id)));
+        if (idAsName())
+            set.SetOldName(text(r, m.id).c_str());
+        if (m.name >= 0)
+            set.SetOldName(text(r, m.name).c_str());
+        if (m_data.hasLocation) {
+            const int xy[2] = {ToInt(value(r, m.locX)), ToInt(value(r, m.locY))};
+            set.SetLocation(xy);
+        }
+        if (m.page >= 0)
+            set.SetPage(ToInt(value(r, m.page)));
+        if (m_data.isRGB) {
+            double v[3] = {value(r, m.rgb[0]), value(r, m.rgb[1]), value(r, m.rgb[2])};
+            // RGB of a per-cent file on the suite's 0-255 scale (100 gives 255 exactly).
+            for (int k = 0; m_percentRgb && k < 3; ++k) {
+                v[k] = v[k] * 255.0 / 100.0;
+                if (!std::isfinite(v[k]))
+                    return "line " + std::to_string(m_table.line[cellAt(r, m.rgb[k])]) + ", field " +
+                           m_names[static_cast<std::size_t>(m.rgb[k])] + " is beyond the range of a number";
+            }
+            set.SetRGB(v);
+        }
+        if (m_data.isCMYK) {
+            const double v[4] = {value(r, m.cmyk[0]), value(r, m.cmyk[1]), value(r, m.cmyk[2]), value(r, m.cmyk[3])};
+            set.SetCMYK(v);
+        }
+        if (m_data.hasLab) {
+            const double v[3] = {value(r, m.lab[0]), value(r, m.lab[1]), value(r, m.lab[2])};
+            set.SetLAB(v);
+        }
+        if (m_data.hasXYZ) {
+            const double v[3] = {value(r, m.xyz[0]), value(r, m.xyz[1]), value(r, m.xyz[2])};
+            set.SetXYZ(v);
+        }
+        if (m_data.hasGray)
+            set.SetGray(value(r, m.gray));
+        if (m_data.extraChannelCount > 0) {
+            double v[ReferenceFileData::kMaxChannels] = {};
+            for (std::size_t k = 0; k < m.extra.size(); ++k)
+                v[k] = value(r, m.extra[k]);
+            set.SetNColor(v);
+        }
+        if (m.spectral >= 0)
+            readSpectrum(r, set, spectralCount);
+        return std::string();
+    }
+
+private:
+    std::size_t cellAt(int row, int col) const
+    {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_fieldCount) + static_cast<std::size_t>(col);
+    }
+    double value(int row, int col) const { return m_table.number[cellAt(row, col)]; }
+    // A text cell as the file holds it; the parser rewrites numbers ("1.10" would become
+    // "1.1") and takes other cells right.
+    std::string text(int row, int col) const
+    {
+        const std::string_view cell = m_table.text[cellAt(row, col)];
+        if (IsNumberToken(cell))
+            return std::string(cell);
+        const char* parsed = cmsIT8GetDataRowCol(m_it8, row, col);
+        return parsed && std::strcmp(parsed, kEmptyCell) != 0 ? parsed : "";
+    }
+    // The spectrum runs over consecutive SPECTRAL_ fields; slots the file does not fill (a
+    // 36-value file read by the application) stay 0 instead of taking the values of
+    // whatever fields follow.
+    void readSpectrum(int r, ReferenceFileSet& set, int spectralCount) const
+    {
+        double v[ReferenceFileSet::kMaxSpectral] = {};
+        for (int c = 0; m_spectralByWavelength && c < m_fieldCount; ++c) {
+            const std::string& field = m_names[static_cast<std::size_t>(c)];
+            if (!StartsWith(field, "SPECTRAL_"))
+                continue;
+            const int wl = SpectralWavelength(field);
+            const int slot = (wl - 380) / 10;
+            if (wl >= 380 && (wl - 380) % 10 == 0 && slot < spectralCount)
+                v[slot] = value(r, c);
+        }
+        for (int j = 0; !m_spectralByWavelength && j < spectralCount; ++j) {
+            const int col = m_m.spectral + j;
+            if (col >= m_fieldCount || !StartsWith(m_names[static_cast<std::size_t>(col)], "SPECTRAL_"))
+                break;
+            v[j] = value(r, col);
+        }
+        set.SetSpectral(v);
+    }
+
+    const ReferenceFileData& m_data;
+    const FieldMap& m_m;
+    const std::vector<std::string>& m_names;
+    const DataTable& m_table;
+    cmsHANDLE m_it8;
+    bool m_percentRgb;
+    int m_fieldCount;
+    bool m_textIds = false;
+    bool m_spectralByWavelength = false;
+};
+
+}   // namespace
+
 bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
 {
     loadError.clear();
@@ -1503,72 +1767,17 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
         loadError = BaseName(path) + ": " + reason;
         return false;
     };
-    // An old-style file is read from its quoted copy in memory. The copy replaces the file
-    // only once the load has succeeded, so a file that fails to load stays as it was; when
-    // the copy cannot be stored (read-only folder) the file stays as it was too.
-    std::string content;
-    const Normalisation normalised = NormaliseOldCgatsText(path, content);
-    if (normalised == Normalisation::Unreadable)
-        return fail("the file cannot be read");
-    const bool fromMemory = normalised == Normalisation::Changed;
-    if (fromMemory)
-        HeaderPassFromText(*this, content, path);
-    else
-        loadCgatsHeaderData(path);
-
-    if (LooksBinary(content))
-        return fail("binary data, not a text file");
-
-    std::string structure = CheckEndOfTextBytes(content);
-    if (structure.empty())
-        structure = CheckTableStructure(content);
-    if (!structure.empty())
-        return fail(structure);
-    const std::size_t lineCount = FileOperations::SplitLineViews(content).size();
-
-    ParserScope parser;
-    parser.context = CreateLcmsContext(userData);
-    if (!parser.context)
-        return fail("no parser context");
-    std::string parserMessage;
-    const ParserMessageScope keepMessage(parserMessage);
-    cmsSetLogErrorHandlerTHR(parser.context, KeepParserMessage);
-    bool prepared = false;
-    std::string unreadable;
-    std::string parsedText = PrepareForParser(content, prepared, unreadable);
-    if (!unreadable.empty())
-        return fail(unreadable);
-    if (fromMemory || prepared)
-        parser.it8 = LoadFromText(parser.context, parsedText);
-    else
-        parser.it8 = cmsIT8LoadFromFile(parser.context, path);
-    if (!parser.it8) {
-        // The first parse's message names the line of the file itself.
-        const std::string firstMessage = parserMessage;
-        parserMessage.clear();
-        const std::string unwrapped = RepairPlainCgats(UnwrapQuotedLines(content));
-        parsedText = PrepareForParser(unwrapped, prepared, unreadable);
-        if (!unreadable.empty())
-            return fail(unreadable);
-        parser.it8 = LoadFromText(parser.context, parsedText);
-        if (!parser.it8) {
-            loadError = ParserRefusal(firstMessage.empty() ? parserMessage : firstMessage, path, lineCount);
-            return false;
-        }
-        // The header lines of a quoted file are its unwrapped lines.
-        HeaderPassFromText(*this, unwrapped, path);
-    }
-    // A message from a parse that went through means the parser left something out.
-    if (!parserMessage.empty()) {
-        loadError = ParserRefusal(parserMessage, path, lineCount);
+    ParsedCgats parsed;
+    loadError = ParseCgatsFile(*this, userData, path, parsed);
+    if (!loadError.empty())
         return false;
-    }
-    cmsHANDLE it8 = parser.it8;
+    const std::string& content = parsed.content;
+    cmsHANDLE it8 = parsed.parser.it8;
 
     // Field assignment.
     char** sampleNames = nullptr;
     const int fieldCount = std::max(cmsIT8EnumDataFormat(it8, &sampleNames), 0);
-    std::vector<std::string> names = DataFormatNames(parsedText);
+    std::vector<std::string> names = DataFormatNames(parsed.parsedText);
     if (static_cast<int>(names.size()) != fieldCount) {
         names.clear();
         for (int i = 0; i < fieldCount; ++i)
@@ -1623,35 +1832,15 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     const int rowCount = std::max(ToInt(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS")), 0);
     lgoRowLength = ToInt(cmsIT8GetPropertyDbl(it8, "LGOROWLENGTH"));
 
-    // A table with fewer complete rows than it declares is truncated: rejected as a whole
-    // rather than read as rows of zeros. The first missing cell ends the check, so an
-    // absurd NUMBER_OF_SETS costs nothing.
+    // The data table. One with fewer complete rows than it declares is truncated: rejected
+    // as a whole rather than read as rows of zeros. The first missing cell ends the check,
+    // so an absurd NUMBER_OF_SETS costs nothing.
     if (rowCount > 0 && fieldCount == 0)
         return fail("data rows without a data format (BEGIN_DATA_FORMAT ... END_DATA_FORMAT)");
     DataTable table;
-    {
-        std::vector<bool> numeric(names.size(), false);
-        auto mark = [&numeric](const int* slots, int n) {
-            for (int k = 0; k < n; ++k)
-                if (slots[k] >= 0)
-                    numeric[static_cast<std::size_t>(slots[k])] = true;
-        };
-        mark(m.rgb, 3);
-        mark(m.cmyk, 4);
-        mark(m.lab, 3);
-        mark(m.xyz, 3);
-        mark(&m.gray, 1);
-        mark(&m.locX, 1);
-        mark(&m.locY, 1);
-        mark(&m.page, 1);
-        mark(m.extra.data(), static_cast<int>(m.extra.size()));
-        for (std::size_t c = 0; c < names.size(); ++c)
-            if (StartsWith(names[c], "SPECTRAL_"))
-                numeric[c] = true;
-        const std::string reason = ReadDataCells(content, names, numeric, rowCount, table);
-        if (!reason.empty())
-            return fail(reason);
-    }
+    const std::string cellProblem = ReadDataCells(content, names, NumberFields(m, names), rowCount, table);
+    if (!cellProblem.empty())
+        return fail(cellProblem);
     const std::size_t cellCount = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(fieldCount);
     bool complete = table.number.size() >= cellCount;
     for (int r = 0; r < rowCount && complete; ++r) {
@@ -1660,140 +1849,31 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     }
     if (!complete)
         return fail("the data table holds fewer than the " + std::to_string(rowCount) + " rows NUMBER_OF_SETS declares");
-    const auto cellAt = [fieldCount](int row, int col) {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(fieldCount) + static_cast<std::size_t>(col);
-    };
-
-    // Identities that are not numbers ("A1", "B12") would all read as 0: the sets are
-    // numbered in file order instead, and the identity text becomes the name when the file
-    // has no name field.
-    bool textIds = false;
-    for (int r = 0; m.id >= 0 && r < rowCount && !textIds; ++r) {
-        const std::string_view id = table.text[cellAt(r, m.id)];
-        textIds = !id.empty() && !IsNumberToken(id);
-    }
-    const bool idAsName = textIds && m.name < 0;
-    if (idAsName)
-        hasSampleName = true;
-
-    // Spectral fields that name their wavelengths are placed at them (380 nm, 10 nm steps);
-    // without wavelengths the spectrum runs over consecutive fields from 380 nm.
-    bool spectralByWavelength = m.spectral >= 0;
-    for (int c = 0; c < fieldCount && spectralByWavelength; ++c) {
-        if (StartsWith(names[static_cast<std::size_t>(c)], "SPECTRAL_") &&
-            SpectralWavelength(names[static_cast<std::size_t>(c)]) < 0)
-            spectralByWavelength = false;
-    }
 
     // Sets.
-    const int spectralCount = ::SpectralCount(GetFlavour());
-    auto value = [&table, &cellAt](int row, int col) { return table.number[cellAt(row, col)]; };
-    // A text cell as the file holds it; the parser rewrites numbers ("1.10" would become
-    // "1.1") and takes other cells right.
-    auto text = [&table, &cellAt, it8](int row, int col) -> std::string {
-        const std::string_view cell = table.text[cellAt(row, col)];
-        if (IsNumberToken(cell))
-            return std::string(cell);
-        const char* parsed = cmsIT8GetDataRowCol(it8, row, col);
-        return parsed && std::strcmp(parsed, kEmptyCell) != 0 ? parsed : "";
-    };
-    // A device value far outside its range (CMYK 1e30) is no value a printer takes, and the
-    // device scaling would turn it into 0 or a wrapped number: refused with its line and
-    // field. A small overshoot (CMYK 150, -5) is kept, as the drawing clamps it.
-    constexpr double kLargestDeviceValue = 1000.0;
-    std::vector<int> deviceFields(m.rgb, m.rgb + 3);
-    deviceFields.insert(deviceFields.end(), m.cmyk, m.cmyk + 4);
-    deviceFields.insert(deviceFields.end(), m.extra.begin(), m.extra.end());
-    const bool deviceUsed[3] = {isRGB, isCMYK, extraChannelCount > 0};
-    for (int r = 0; r < rowCount; ++r) {
-        for (std::size_t k = 0; k < deviceFields.size(); ++k) {
-            const int c = deviceFields[k];
-            if (c < 0 || !deviceUsed[k < 3 ? 0 : k < 7 ? 1 : 2] || std::fabs(value(r, c)) <= kLargestDeviceValue)
-                continue;
-            char number[64];
-            std::snprintf(number, sizeof number, "%g", value(r, c));
-            sets.clear();
-            return fail("line " + std::to_string(table.line[cellAt(r, c)]) + ", field " +
-                        names[static_cast<std::size_t>(c)] + ": " + number + " lies far outside the device range");
-        }
+    SetRows rows(*this, m, names, table, it8, percentRgb);
+    rows.decide(rowCount);
+    if (rows.idAsName())
+        hasSampleName = true;
+    const std::string deviceProblem = rows.deviceValueProblem(rowCount);
+    if (!deviceProblem.empty()) {
+        sets.clear();
+        return fail(deviceProblem);
     }
+    const int spectralCount = ::SpectralCount(GetFlavour());
     for (int r = 0; r < rowCount; ++r) {
         auto set = std::make_unique<ReferenceFileSet>(this, r, false);
-        if (textIds)
-            set->SetOldID(r + 1);
-        else if (m.id >= 0)
-            set->SetOldID(ToInt(value(r, m.id)));
-        if (idAsName)
-            set->SetOldName(text(r, m.id).c_str());
-        if (m.name >= 0)
-            set->SetOldName(text(r, m.name).c_str());
-        if (hasLocation) {
-            const int xy[2] = {ToInt(value(r, m.locX)), ToInt(value(r, m.locY))};
-            set->SetLocation(xy);
-        }
-        if (m.page >= 0)
-            set->SetPage(ToInt(value(r, m.page)));
-        if (isRGB) {
-            double v[3] = {value(r, m.rgb[0]), value(r, m.rgb[1]), value(r, m.rgb[2])};
-            // RGB of a per-cent file on the suite's 0-255 scale (100 gives 255 exactly).
-            for (int k = 0; percentRgb && k < 3; ++k) {
-                v[k] = v[k] * 255.0 / 100.0;
-                if (!std::isfinite(v[k])) {
-                    sets.clear();
-                    return fail("line " + std::to_string(table.line[cellAt(r, m.rgb[k])]) + ", field " +
-                                names[static_cast<std::size_t>(m.rgb[k])] + " is beyond the range of a number");
-                }
-            }
-            set->SetRGB(v);
-        }
-        if (isCMYK) {
-            const double v[4] = {value(r, m.cmyk[0]), value(r, m.cmyk[1]), value(r, m.cmyk[2]), value(r, m.cmyk[3])};
-            set->SetCMYK(v);
-        }
-        if (hasLab) {
-            const double v[3] = {value(r, m.lab[0]), value(r, m.lab[1]), value(r, m.lab[2])};
-            set->SetLAB(v);
-        }
-        if (hasXYZ) {
-            const double v[3] = {value(r, m.xyz[0]), value(r, m.xyz[1]), value(r, m.xyz[2])};
-            set->SetXYZ(v);
-        }
-        if (hasGray)
-            set->SetGray(value(r, m.gray));
-        if (extraChannelCount > 0) {
-            double v[kMaxChannels] = {};
-            for (std::size_t k = 0; k < m.extra.size(); ++k)
-                v[k] = value(r, m.extra[k]);
-            set->SetNColor(v);
-        }
-        if (m.spectral >= 0) {
-            // The spectrum runs over consecutive SPECTRAL_ fields; slots the file does not
-            // fill (a 36-value file read by the application) stay 0 instead of taking the
-            // values of whatever fields follow.
-            double v[ReferenceFileSet::kMaxSpectral] = {};
-            for (int c = 0; spectralByWavelength && c < fieldCount; ++c) {
-                const std::string& field = names[static_cast<std::size_t>(c)];
-                if (!StartsWith(field, "SPECTRAL_"))
-                    continue;
-                const int wl = SpectralWavelength(field);
-                const int slot = (wl - 380) / 10;
-                if (wl >= 380 && (wl - 380) % 10 == 0 && slot < spectralCount)
-                    v[slot] = value(r, c);
-            }
-            for (int j = 0; !spectralByWavelength && j < spectralCount; ++j) {
-                const int col = m.spectral + j;
-                if (col >= fieldCount || !StartsWith(names[static_cast<std::size_t>(col)], "SPECTRAL_"))
-                    break;
-                v[j] = value(r, col);
-            }
-            set->SetSpectral(v);
+        const std::string problem = rows.read(r, *set, spectralCount);
+        if (!problem.empty()) {
+            sets.clear();
+            return fail(problem);
         }
         sets.push_back(std::move(set));
     }
 
     if (!isRGB && !isCMYK && extraChannelCount <= 0)
         loadError = BaseName(path) + ": no device value fields (RGB_, CMYK_ or ink fields) in the data format";
-    if (fromMemory)
+    if (parsed.fromMemory)
         StoreNormalised(path, content);
     if (IsApplication() && computeLabOnLoad)
         InitLab();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -107,4 +108,42 @@ cmsHPROFILE OpenProfileInPlace(cmsContext context, const unsigned char* data, cm
     // lcms2 closes the handler with the profile, also when the header cannot be read. Only
     // when it cannot allocate the profile itself does the handler stay behind (a few bytes).
     return cmsOpenProfileFromIOhandlerTHR(context, &io);
+}
+
+namespace
+{
+
+void QuietErrors(cmsContext, cmsUInt32Number, const char*) {}
+
+It8TokeniserFaults ProbeIt8Tokeniser()
+{
+    // Row 1: a quoted cell, an empty quoted cell after it, "7e1"; row 2: "1A1".
+    static const char kText[] =
+        "CGATS.17\nNUMBER_OF_FIELDS\t4\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tNAME2\tVALUE\n"
+        "END_DATA_FORMAT\nNUMBER_OF_SETS\t2\nBEGIN_DATA\n1\t\"abc\"\t\"\"\t7e1\n2\tXY\t1A1\t5\nEND_DATA\n";
+    It8TokeniserFaults faults;
+    cmsContext context = cmsCreateContext(nullptr, nullptr);
+    if (!context)
+        return faults;   // unknown: every workaround stays
+    cmsSetLogErrorHandlerTHR(context, QuietErrors);
+    if (cmsHANDLE it8 = cmsIT8LoadFromMem(context, kText, sizeof kText - 1)) {
+        auto cell = [it8](int row, int col) {
+            const char* v = cmsIT8GetDataRowCol(it8, row, col);
+            return v ? std::string(v) : std::string("(none)");
+        };
+        const std::string exponent = cell(0, 3);
+        faults.digitLedIdentifiers = cell(1, 2) != "1A1" || (exponent != "7e1" && exponent != "70");
+        faults.emptyQuotedCells = !cell(0, 2).empty();
+        cmsIT8Free(it8);
+    }
+    cmsDeleteContext(context);
+    return faults;
+}
+
+}  // namespace
+
+const It8TokeniserFaults& LoadedIt8TokeniserFaults()
+{
+    static const It8TokeniserFaults faults = ProbeIt8Tokeniser();
+    return faults;
 }

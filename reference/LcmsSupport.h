@@ -1,4 +1,5 @@
-// LcmsSupport: how the reference library creates lcms2 contexts and opens profiles.
+// LcmsSupport: how the reference library creates lcms2 contexts, opens profiles, and what
+// the loaded lcms2's IT8 parser misreads.
 #pragma once
 
 #include <lcms2.h>
@@ -15,3 +16,17 @@ cmsContext CreateLcmsContext(void* userData);
 // valid and unchanged until the profile is closed. Reads past `size` fail as they do on
 // lcms2's own copy. Null when the bytes are not a profile.
 cmsHPROFILE OpenProfileInPlace(cmsContext context, const unsigned char* data, cmsUInt32Number size);
+
+// Data cells the IT8 tokeniser of the loaded lcms2 misreads, found once per process by
+// reading a small text with one cell of each kind:
+// - an identifier that starts with a digit ("1A1", "6CLR_1", also "7e1": digits and then a
+//   letter) is glued to the text of the identifier read before it (lcms2 2.14 and 2.15;
+//   upstream issue mm2/Little-CMS#397);
+// - an empty quoted cell after a quoted cell reads as that cell's text (lcms2 2.14).
+// The reader quotes cells of a kind only while the library misreads it.
+struct It8TokeniserFaults
+{
+    bool digitLedIdentifiers = true;
+    bool emptyQuotedCells = true;
+};
+const It8TokeniserFaults& LoadedIt8TokeniserFaults();

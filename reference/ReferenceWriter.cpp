@@ -83,8 +83,10 @@ std::string G6(double v) { return FormatNumber(v, std::chars_format::general, 6)
 using StringUtil::Trim;
 
 // A name as a data cell the parser reads back intact: no tabs, line ends or quotes inside,
-// and always quoted, since the parser misreads unquoted names that start with a digit
-// ("1A4"). Names with blanks are quoted by the IT8 writer itself.
+// and always quoted, since lcms2 2.14 and 2.15 misread unquoted names that start with a
+// digit ("1A4"; upstream issue mm2/Little-CMS#397). The files are read by programs on such
+// versions, so they are quoted whatever the library here does. Names with blanks are
+// quoted by the IT8 writer itself.
 std::string NameCell(const char* name)
 {
     std::string s(name ? name : "");

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -100,6 +103,57 @@ TEST(LcmsContext, ParsesCgatsText)
     EXPECT_EQ(cmsIT8GetDataRowColDbl(it8, 0, 3), 2.25);
     EXPECT_EQ(cmsIT8GetDataRowColDbl(it8, 1, 1), 16.0);
     cmsIT8Free(it8);
+}
+
+// The cells of column `col` of a CGATS text as the loaded lcms2 parses it, the text given
+// as-is (no quoting); empty when it cannot be parsed.
+std::vector<std::string> ParsedColumn(const std::string& rows, int fields, const std::string& format, int col)
+{
+    const int count = static_cast<int>(std::count(rows.begin(), rows.end(), '\n'));
+    const std::string text = "CGATS.17\nNUMBER_OF_FIELDS\t" + std::to_string(fields) + "\nBEGIN_DATA_FORMAT\n" + format +
+                             "\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t" + std::to_string(count) + "\nBEGIN_DATA\n" + rows +
+                             "END_DATA\n";
+    const Context context = NewContext();
+    std::vector<std::string> cells;
+    cmsHANDLE it8 = cmsIT8LoadFromMem(context.get(), text.data(), cmsUInt32Number(text.size()));
+    if (!it8)
+        return cells;
+    for (int r = 0; r < count; ++r) {
+        const char* v = cmsIT8GetDataRowCol(it8, r, col);
+        cells.emplace_back(v ? v : "(none)");
+    }
+    cmsIT8Free(it8);
+    return cells;
+}
+
+// The probe's verdict on the loaded library is what its parser does with other texts than
+// the probe's own: a table of sample names that start with digits, values written with an
+// exponent and no point after a name, empty quoted cells after quoted names. The reader
+// quotes such cells exactly while this says they are misread.
+TEST(LcmsIt8Tokeniser, ProbeAgreesWithTheParserOnOtherTexts)
+{
+    const It8TokeniserFaults& probe = LoadedIt8TokeniserFaults();
+    const std::vector<std::string> names =
+        ParsedColumn("1\tA1\n2\t2B4\n3\t3C_7\n4\tD4\n", 2, "SAMPLE_ID\tSAMPLE_NAME", 1);
+    const bool namesMisread = names != std::vector<std::string>{"A1", "2B4", "3C_7", "D4"};
+    const std::vector<std::string> values =
+        ParsedColumn("1\tRED\t5e2\n2\tBLUE\t25E-1\n", 3, "SAMPLE_ID\tSAMPLE_NAME\tLAB_L", 2);
+    bool valuesMisread = values.size() != 2;
+    const double expected[] = {500.0, 2.5};
+    for (std::size_t i = 0; i < values.size() && i < 2; ++i) {
+        char* end = nullptr;
+        const double v = std::strtod(values[i].c_str(), &end);
+        valuesMisread = valuesMisread || *end != '\0' || v != expected[i];
+    }
+    EXPECT_EQ(probe.digitLedIdentifiers, namesMisread || valuesMisread)
+        << "names " << names.size() << ", values " << values.size() << " (lcms2 " << cmsGetEncodedCMMversion() << ")";
+    const std::vector<std::string> empties =
+        ParsedColumn("1\t\"first name\"\t\"\"\n2\t\"second\"\t\"\"\n", 3, "SAMPLE_ID\tSAMPLE_NAME\tSAMPLE_TYPE", 2);
+    const bool emptiesMisread = empties != std::vector<std::string>{"", ""};
+    EXPECT_EQ(probe.emptyQuotedCells, emptiesMisread) << "lcms2 " << cmsGetEncodedCMMversion();
+    std::cout << "lcms2 " << cmsGetEncodedCMMversion() << ": digit-led identifiers "
+              << (probe.digitLedIdentifiers ? "misread" : "read") << ", empty quoted cells "
+              << (probe.emptyQuotedCells ? "misread" : "read") << "\n";
 }
 
 struct ProfileCloser
