@@ -383,6 +383,205 @@ bool BaseImgWriter::rasterizePage(ScanlineOutput &output, int pageNumber)
     return ok;
 }
 
+// The rows of one page as rasterizePageOnThisThread hands them out: the painted graphics
+// converted to the output's samples, then the patches, borders and separators of the patch
+// row or gap band the row lies in, and the target frame on top.
+class BaseImgWriter::PageRows
+{
+public:
+    PageRows(const BaseImgWriter &writer, BandedPageImage &image, int pageNumber)
+        : m_writer(writer), m_image(image), m_s(writer.m_source->settings()), m_g(GeometryOf(m_s)),
+          m_page(pageNumber), m_width(writer.width), m_bytes(static_cast<std::size_t>(writer.bytesPerPixel())),
+          m_lineBytes(static_cast<std::size_t>(writer.width) * m_bytes), m_black(writer.blackPixel.data()),
+          m_cache(writer.bytesPerPixel()), m_line(m_lineBytes), m_convertedLine(m_lineBytes)
+    {
+        m_rowAcc.step(m_g.sizeY, m_g.gapY, m_sRow, m_mRow);
+        m_bandRows = m_g.gapY.whole / 2;
+    }
+
+    // Makes row y (rows are made top to bottom) in line().
+    void make(int y)
+    {
+        convertGraphics(y);
+        if (y >= m_g.oy && m_row <= m_s.patchesY)
+            advanceBand();
+        if (y >= m_g.oy && m_row <= m_s.patchesY) {
+            if (m_inGap) {
+                if (m_s.autopositioningBorders)
+                    paintGapBorders();
+                ++m_bandIndex;
+            } else {
+                if (m_row < m_s.patchesY)
+                    paintPatchRow();
+                ++m_patchIndex;
+            }
+        }
+        paintFrame(y);
+    }
+    uint8_t *line() { return m_line.data(); }
+
+private:
+    // Fills `count` pixels from `x` with one pixel value, clipped to the line.
+    void fill(int x, int count, const uint8_t *pixel)
+    {
+        const int from = std::max(0, x);
+        const int to = std::min(m_width, x + count);
+        if (from >= to)
+            return;
+        uint8_t *p = m_line.data() + static_cast<std::size_t>(from) * m_bytes;
+        std::memcpy(p, pixel, m_bytes);
+        fillRun(p, m_bytes, static_cast<std::size_t>(to - from));
+    }
+    const uint8_t *patchPixel(const ReferenceFileSet *set) const
+    {
+        return m_writer.sixteenBit ? reinterpret_cast<const uint8_t *>(set->GetColors16Bit()) : set->GetColors8Bit();
+    }
+
+    // Page graphics hold few colours (white, black, the anti-aliasing greys of texts and
+    // the logo's colours): each is converted once and then looked up. Most rows repeat the
+    // row above (patch rows, margins): such a row takes the converted line of the last row
+    // that was converted.
+    void convertGraphics(int y)
+    {
+        const uint32_t *src = m_image.line(y);
+        const std::size_t sourceBytes = std::size_t(4) * static_cast<std::size_t>(m_width);
+        if (!m_convertedSource.empty() && std::memcmp(src, m_convertedSource.data(), sourceBytes) == 0) {
+            std::memcpy(m_line.data(), m_convertedLine.data(), m_lineBytes);
+            return;
+        }
+        // ... and mostly in long runs of one colour, which are copied, not converted.
+        uint8_t *out = m_line.data();
+        for (int x = 0; x < m_width;) {
+            const uint32_t colour = src[x];
+            int end = x + 1;
+            while (end < m_width && src[end] == colour)
+                ++end;
+            if ((colour & 0x00FFFFFFu) == 0)
+                std::memcpy(out, m_black, m_bytes);
+            else
+                std::memcpy(out, m_cache.lookup(colour, m_writer.pageTransform), m_bytes);
+            fillRun(out, m_bytes, static_cast<std::size_t>(end - x));
+            out += m_bytes * static_cast<std::size_t>(end - x);
+            x = end;
+        }
+        m_convertedSource.assign(src, src + m_width);
+        std::memcpy(m_convertedLine.data(), m_line.data(), m_lineBytes);
+    }
+
+    // Moves on to the gap band or patch rows the row lies in, skipping bands of zero rows so
+    // the row is processed in the right phase.
+    void advanceBand()
+    {
+        for (;;) {
+            if (m_inGap && m_bandIndex >= m_bandRows) {
+                m_inGap = false;
+                m_patchIndex = 0;
+            } else if (!m_inGap && m_patchIndex >= m_sRow) {
+                const int finishedGap = m_mRow;
+                m_rowAcc.step(m_g.sizeY, m_g.gapY, m_sRow, m_mRow);
+                ++m_row;
+                m_inGap = true;
+                m_firstBand = false;
+                m_bandRows = finishedGap;
+                m_bandIndex = 0;
+                if (m_row > m_s.patchesY)
+                    return;
+            } else {
+                return;
+            }
+        }
+    }
+
+    // A gap band: the borders of the patches above (its upper part) or below it.
+    void paintGapBorders()
+    {
+        const bool upper = !m_firstBand && m_bandIndex < m_bandRows - m_bandRows / 2;
+        const bool afterLast = m_row == m_s.patchesY;
+        const int owner = upper ? m_row - 1 : m_row;
+        Accumulator colAcc;
+        int x = m_g.ox;
+        for (int c = 0; c < m_s.patchesX; ++c) {
+            if (!m_writer.m_source->patchExists(m_page, c, m_row) && !(upper && afterLast))
+                continue;
+            int sCol = 0, mCol = 0;
+            colAcc.step(m_g.sizeX, m_g.gapX, sCol, mCol);
+            if (!(afterLast && !upper) && m_writer.m_source->hasBorder(m_page, owner, c))
+                fill(x, mCol + sCol, m_black);
+            x += mCol + sCol;
+        }
+    }
+
+    // A row of patches. Every patch is placed in its own column cell, so a border or a
+    // separator never shifts the patches after it.
+    void paintPatchRow()
+    {
+        const RasterPageSource &source = *m_writer.m_source;
+        Accumulator colAcc;
+        int cell = m_g.ox;
+        int sCol = 0, mCol = 0;
+        colAcc.step(m_g.sizeX, m_g.gapX, sCol, mCol);
+        for (int c = 0; c < m_s.patchesX; ++c) {
+            const int half = mCol / 2;
+            const int patchStart = cell + half;
+            const int patchEnd = patchStart + sCol;
+            const int cellEnd = cell + sCol + mCol;
+            int nextS = 0, nextM = 0;
+            if (c + 1 < m_s.patchesX)
+                colAcc.step(m_g.sizeX, m_g.gapX, nextS, nextM);
+            if (m_s.autopositioningBorders && source.hasBorder(m_page, m_row, c)) {
+                fill(cell, half, m_black);
+                fill(patchEnd, cellEnd - patchEnd, m_black);
+            }
+            if (const ReferenceFileSet *set = source.patchSet(m_page, c, m_row))
+                fill(patchStart, sCol, patchPixel(set));
+            if (source.patchSeparator(m_page, c, m_row)) {
+                const int nextStart = c + 1 < m_s.patchesX ? cellEnd + nextM / 2 : cellEnd;
+                fill(patchEnd, nextStart - patchEnd, m_black);
+            }
+            cell = cellEnd;
+            sCol = nextS;
+            mCol = nextM;
+        }
+    }
+
+    void paintFrame(int y)
+    {
+        const int top = m_g.oy, bottom = m_g.oy + m_g.areaHeight;
+        const int left = m_g.ox, right = m_g.ox + m_g.areaWidth;
+        if ((y > top - m_g.frame && y <= top) || (y > bottom - m_g.frame && y <= bottom)) {
+            fill(left, right - left + 1, m_black);
+        } else if (y > top && y < bottom) {
+            fill(left, m_g.frame, m_black);
+            fill(right - m_g.frame + 1, m_g.frame, m_black);
+        }
+    }
+
+    const BaseImgWriter &m_writer;
+    BandedPageImage &m_image;
+    const TargetSettings &m_s;
+    const PageGeometry m_g;
+    const int m_page;
+    const int m_width;
+    const std::size_t m_bytes;      // of a pixel
+    const std::size_t m_lineBytes;
+    const uint8_t *m_black;
+    ConversionCache m_cache;
+    std::vector<uint8_t> m_line;
+
+    // Band state: patch row m_row, whether its gap band or its patch rows are being walked.
+    Accumulator m_rowAcc;
+    int m_row = 0;
+    int m_sRow = 0, m_mRow = 0;
+    bool m_inGap = true;
+    bool m_firstBand = true;
+    int m_bandRows = 0;
+    int m_bandIndex = 0;
+    int m_patchIndex = 0;
+
+    std::vector<uint32_t> m_convertedSource;
+    std::vector<uint8_t> m_convertedLine;
+};
+
 bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNumber)
 {
     if (!m_valid)
@@ -391,7 +590,6 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
         setPageError(QStringLiteral("The page has no pixels to write"));
         return false;
     }
-    const TargetSettings &s = m_source->settings();
     m_pageRows.store(height, std::memory_order_relaxed);
     prepareBlackPixel(m_rgbOutput);
 
@@ -417,168 +615,16 @@ bool BaseImgWriter::rasterizePageOnThisThread(ScanlineOutput &output, int pageNu
         m_source->paintGraphics(painter, pageSize, pageNumber);
     });
 
-    const PageGeometry g = GeometryOf(m_source->settings());
-
-    const int pixelBytes = bytesPerPixel();
-    const std::size_t bytes = static_cast<std::size_t>(pixelBytes);
-    const std::size_t lineBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes);
-    std::vector<uint8_t> line(lineBytes);
-    const uint8_t *black = blackPixel.data();
-
-    // Fills `count` pixels from `x` with one pixel value, clipped to the line.
-    auto fill = [&](int x, int count, const uint8_t *pixel) {
-        const int from = std::max(0, x);
-        const int to = std::min(width, x + count);
-        if (from >= to)
-            return;
-        uint8_t *p = line.data() + static_cast<std::size_t>(from) * bytes;
-        std::memcpy(p, pixel, bytes);
-        fillRun(p, bytes, static_cast<std::size_t>(to - from));
-    };
-    auto patchPixel = [&](const ReferenceFileSet *set) -> const uint8_t * {
-        return sixteenBit ? reinterpret_cast<const uint8_t *>(set->GetColors16Bit()) : set->GetColors8Bit();
-    };
-
-    // Band state: row w, whether its gap band or its patch rows are being walked.
-    Accumulator rowAcc;
-    int w = 0;
-    int sRow = 0, mRow = 0;
-    rowAcc.step(g.sizeY, g.gapY, sRow, mRow);
-    bool inGap = true;
-    bool firstBand = true;
-    int bandRows = g.gapY.whole / 2;
-    int bandIndex = 0;
-    int patchIndex = 0;
-
-    const int top = g.oy, bottom = g.oy + g.areaHeight;
-    const int left = g.ox, right = g.ox + g.areaWidth;
-
-    // Page graphics hold few colours (white, black, the anti-aliasing greys of texts and
-    // the logo's colours): each is converted once and then looked up.
-    ConversionCache cache(pixelBytes);
-
-    // Most rows of graphics repeat the row above (patch rows, margins): such a row takes the
-    // converted line of the last row that was converted.
-    const std::size_t sourceBytes = std::size_t(4) * static_cast<std::size_t>(width);
-    std::vector<uint32_t> convertedSource;
-    std::vector<uint8_t> convertedLine(lineBytes);
-
+    PageRows rows(*this, image, pageNumber);
     for (int y = 0; y < height; ++y) {
         m_rowsDone.store(y, std::memory_order_relaxed);
         if (m_cancel && m_cancel->load(std::memory_order_relaxed)) {
             setPageError(QStringLiteral("Cancelled"));
             return false;
         }
-        const uint32_t *src = image.line(y);
-        if (!convertedSource.empty() && std::memcmp(src, convertedSource.data(), sourceBytes) == 0) {
-            std::memcpy(line.data(), convertedLine.data(), lineBytes);
-        } else {
-            // ... and mostly in long runs of one colour, which are copied, not converted.
-            uint8_t *out = line.data();
-            for (int x = 0; x < width;) {
-                const uint32_t colour = src[x];
-                int end = x + 1;
-                while (end < width && src[end] == colour)
-                    ++end;
-                if ((colour & 0x00FFFFFFu) == 0)
-                    std::memcpy(out, black, bytes);
-                else
-                    std::memcpy(out, cache.lookup(colour, pageTransform), bytes);
-                fillRun(out, bytes, static_cast<std::size_t>(end - x));
-                out += bytes * static_cast<std::size_t>(end - x);
-                x = end;
-            }
-            convertedSource.assign(src, src + width);
-            std::memcpy(convertedLine.data(), line.data(), lineBytes);
-        }
-
-        if (y >= g.oy && w <= s.patchesY) {
-            // Skip bands of zero rows so the row below is processed in the right phase.
-            for (;;) {
-                if (inGap && bandIndex >= bandRows) {
-                    inGap = false;
-                    patchIndex = 0;
-                } else if (!inGap && patchIndex >= sRow) {
-                    const int finishedGap = mRow;
-                    rowAcc.step(g.sizeY, g.gapY, sRow, mRow);
-                    ++w;
-                    inGap = true;
-                    firstBand = false;
-                    bandRows = finishedGap;
-                    bandIndex = 0;
-                    if (w > s.patchesY)
-                        break;
-                } else {
-                    break;
-                }
-            }
-        }
-        if (y >= g.oy && w <= s.patchesY) {
-            if (inGap) {
-                if (s.autopositioningBorders) {
-                    // Upper part of a gap band belongs to the row above.
-                    const bool upper = !firstBand && bandIndex < bandRows - bandRows / 2;
-                    const bool afterLast = w == s.patchesY;
-                    const int owner = upper ? w - 1 : w;
-                    Accumulator colAcc;
-                    int x = g.ox;
-                    for (int c = 0; c < s.patchesX; ++c) {
-                        if (!m_source->patchExists(pageNumber, c, w) && !(upper && afterLast))
-                            continue;
-                        int sCol = 0, mCol = 0;
-                        colAcc.step(g.sizeX, g.gapX, sCol, mCol);
-                        if (!(afterLast && !upper) && m_source->hasBorder(pageNumber, owner, c))
-                            fill(x, mCol + sCol, black);
-                        x += mCol + sCol;
-                    }
-                }
-                ++bandIndex;
-            } else {
-                if (w < s.patchesY) {
-                    // Every patch is placed in its own column cell, so a border or a
-                    // separator never shifts the patches after it.
-                    Accumulator colAcc;
-                    int cell = g.ox;
-                    int sCol = 0, mCol = 0;
-                    colAcc.step(g.sizeX, g.gapX, sCol, mCol);
-                    for (int c = 0; c < s.patchesX; ++c) {
-                        const int half = mCol / 2;
-                        const int patchStart = cell + half;
-                        const int patchEnd = patchStart + sCol;
-                        const int cellEnd = cell + sCol + mCol;
-                        int nextS = 0, nextM = 0;
-                        if (c + 1 < s.patchesX)
-                            colAcc.step(g.sizeX, g.gapX, nextS, nextM);
-                        const bool border = s.autopositioningBorders && m_source->hasBorder(pageNumber, w, c);
-                        if (border) {
-                            fill(cell, half, black);
-                            fill(patchEnd, cellEnd - patchEnd, black);
-                        }
-                        if (const ReferenceFileSet *set = m_source->patchSet(pageNumber, c, w))
-                            fill(patchStart, sCol, patchPixel(set));
-                        if (m_source->patchSeparator(pageNumber, c, w)) {
-                            const int nextStart = c + 1 < s.patchesX ? cellEnd + nextM / 2 : cellEnd;
-                            fill(patchEnd, nextStart - patchEnd, black);
-                        }
-                        cell = cellEnd;
-                        sCol = nextS;
-                        mCol = nextM;
-                    }
-                }
-                ++patchIndex;
-            }
-        }
-
-        // Target frame.
-        if ((y > top - g.frame && y <= top) || (y > bottom - g.frame && y <= bottom)) {
-            fill(left, right - left + 1, black);
-        } else if (y > top && y < bottom) {
-            fill(left, g.frame, black);
-            fill(right - g.frame + 1, g.frame, black);
-        }
-
-        invertLine(line.data());
-        if (!output.writeScanline(line.data(), y)) {
+        rows.make(y);
+        invertLine(rows.line());
+        if (!output.writeScanline(rows.line(), y)) {
             setPageError(output.errorString());
             return false;
         }

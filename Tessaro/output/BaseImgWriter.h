@@ -170,6 +170,7 @@ protected:
     cmsHTRANSFORM pageTransform = nullptr;
 
 private:
+    class PageRows;
     void init(bool sixteenBit);
     bool rasterizePageOnThisThread(ScanlineOutput &output, int pageNumber);
     void invertLine(uint8_t *line) const;
