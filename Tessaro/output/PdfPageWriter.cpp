@@ -579,6 +579,239 @@ struct PdfPageWriter::Document
     }
 };
 
+// The document's identification (PDF/X-4), its output intent and the inks' colour space.
+// Empty, or what cannot be made.
+QString PdfPageWriter::startDocument(Document &d, const TargetSettings &s) const
+{
+    // PDF/X-4 (ISO 15930-7): PDF 1.6, identified in the document information and in
+    // the XMP metadata, which say the same.
+    const std::string date = PdfDocumentDate();
+    d.doc.SetPdfVersion(PoDoFo::ePdfVersion_1_6);
+    PoDoFo::PdfDictionary &info = d.doc.GetInfo()->GetObject()->GetDictionary();
+    info.AddKey(PoDoFo::PdfName("CreationDate"), PoDoFo::PdfString(date));
+    info.AddKey(PoDoFo::PdfName("ModDate"), PoDoFo::PdfString(date));
+    info.AddKey(PoDoFo::PdfName("Creator"), PoDoFo::PdfString(kPdfCreator));
+    info.AddKey(PoDoFo::PdfName("Producer"), PoDoFo::PdfString(kPdfProducer));
+    info.AddKey(PoDoFo::PdfName("Trapped"), PoDoFo::PdfName("False"));
+    info.AddKey(PoDoFo::PdfName("GTS_PDFXVersion"), PoDoFo::PdfString(kPdfXVersion));
+    const QByteArray title = s.targetName.toUtf8();
+    d.doc.GetInfo()->SetTitle(PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8 *>(title.constData())));
+    {
+        const std::string xmp = PdfXmpMetadata(s.targetName, date);
+        PoDoFo::PdfObject *metadata = d.doc.GetObjects().CreateObject("Metadata");
+        metadata->GetDictionary().AddKey(PoDoFo::PdfName("Subtype"), PoDoFo::PdfName("XML"));
+        // Uncompressed, so that tools that only scan for the packet find it.
+        metadata->GetStream()->Set(xmp.data(), static_cast<PoDoFo::pdf_long>(xmp.size()), PoDoFo::TVecFilters());
+        d.doc.GetCatalog()->GetDictionary().AddKey(PoDoFo::PdfName("Metadata"), metadata->Reference());
+    }
+
+    // Output intent: the printing condition of the colour space the target is written
+    // in, the suite's CMYK profile for CMYK and inks, sRGB for RGB targets.
+    {
+        const bool rgb = m_model.kind == PdfColourModel::RGB;
+        const QByteArray bytes = rgb ? SrgbProfileBytes()
+                                     : QByteArray::fromRawData(reinterpret_cast<const char *>(EmbeddedProfiles::OutputCMYK()),
+                                                               static_cast<int>(EmbeddedProfiles::OutputCMYKSize()));
+        if (bytes.isEmpty())
+            return QStringLiteral("no profile for the output intent");
+        PoDoFo::PdfObject *profile = d.doc.GetObjects().CreateObject();
+        profile->GetDictionary().AddKey(PoDoFo::PdfName("N"), static_cast<PoDoFo::pdf_int64>(rgb ? 3 : 4));
+        profile->GetStream()->Set(bytes.constData(), static_cast<PoDoFo::pdf_long>(bytes.size()));
+        char description[256] = {};
+        cmsGetProfileInfoASCII(rgb ? m_srgbProfile : m_cmykProfile, cmsInfoDescription, "en", "US", description,
+                               sizeof description);
+        PoDoFo::PdfObject *intent = d.doc.GetObjects().CreateObject("OutputIntent");
+        PoDoFo::PdfDictionary &dict = intent->GetDictionary();
+        dict.AddKey(PoDoFo::PdfName("S"), PoDoFo::PdfName("GTS_PDFX"));
+        dict.AddKey(PoDoFo::PdfName("OutputConditionIdentifier"), PoDoFo::PdfString("Custom"));
+        dict.AddKey(PoDoFo::PdfName("OutputCondition"), PoDoFo::PdfString(description));
+        dict.AddKey(PoDoFo::PdfName("RegistryName"), PoDoFo::PdfString("http://www.color.org"));
+        dict.AddKey(PoDoFo::PdfName("Info"), PoDoFo::PdfString(description));
+        dict.AddKey(PoDoFo::PdfName("DestOutputProfile"), profile->Reference());
+        PoDoFo::PdfArray intents;
+        intents.push_back(intent->Reference());
+        d.doc.GetCatalog()->GetDictionary().AddKey(PoDoFo::PdfName("OutputIntents"), intents);
+    }
+
+    if (m_model.kind == PdfColourModel::DeviceN) {
+        PoDoFo::PdfObject *function = d.doc.GetObjects().CreateObject();
+        PoDoFo::PdfArray domain, range;
+        for (std::size_t i = 0; i < m_model.inks.size(); ++i) {
+            domain.push_back(PoDoFo::PdfVariant(0.0));
+            domain.push_back(PoDoFo::PdfVariant(1.0));
+        }
+        for (int i = 0; i < 4; ++i) {
+            range.push_back(PoDoFo::PdfVariant(0.0));
+            range.push_back(PoDoFo::PdfVariant(1.0));
+        }
+        function->GetDictionary().AddKey(PoDoFo::PdfName("FunctionType"), static_cast<PoDoFo::pdf_int64>(4));
+        function->GetDictionary().AddKey(PoDoFo::PdfName("Domain"), domain);
+        function->GetDictionary().AddKey(PoDoFo::PdfName("Range"), range);
+        const std::string program = TintTransformProgram(m_model.alternates);
+        function->GetStream()->Set(program.c_str(), static_cast<PoDoFo::pdf_long>(program.size()));
+
+        PoDoFo::PdfArray names;
+        for (const std::string &ink : m_model.inks)
+            names.push_back(PoDoFo::PdfName(ink));
+        d.deviceN = d.doc.GetObjects().CreateObject(PoDoFo::PdfArray());
+        PoDoFo::PdfArray &space = d.deviceN->GetArray();
+        space.push_back(PoDoFo::PdfName("DeviceN"));
+        space.push_back(names);
+        space.push_back(PoDoFo::PdfName("DeviceCMYK"));
+        space.push_back(function->Reference());
+    }
+    return QString();
+}
+
+// One recorded furniture item on the page. Empty, or what cannot be drawn.
+QString PdfPageWriter::drawFurniture(Document &d, const FurnitureItem &item) const
+{
+    switch (item.kind) {
+    case FurnitureItem::Fill:
+        // Straight-edged shapes (bars, the starting lines) with their edges on the pixel
+        // boundaries the raster page fills up to; curved ones as the pixels it paints.
+        d.setColour(furnitureComponents(item.color), false);
+        if (IsAxisAligned(item.path)) {
+            d.path(snappedToPixels(item.path));
+            d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
+        } else {
+            d.path(pixelsPainted(item));
+            d.painter.Fill(false);
+        }
+        break;
+    case FurnitureItem::Stroke:
+        if (IsAxisAligned(item.path)) {
+            // Lines and boxes: the pen's outline with its edges on the pixel boundaries the
+            // raster page paints up to, so any RIP's fill rule paints the TIFF page's pixels.
+            // A pen of one pixel or less is drawn by the raster page as a line of single
+            // pixels right of and below the mathematical line.
+            const bool thin = item.penWidth <= 1.0;
+            QPainterPathStroker stroker;
+            stroker.setWidth(thin ? 1.0 : item.penWidth);
+            stroker.setCapStyle(item.cap);
+            stroker.setJoinStyle(item.join);
+            d.setColour(furnitureComponents(item.color), false);
+            d.path(snappedToPixels(stroker.createStroke(thin ? item.path.translated(0.5, 0.5) : item.path)));
+            d.painter.Fill(false);
+            break;
+        }
+        // Curves and slants: the pixels the raster page paints.
+        d.setColour(furnitureComponents(item.color), false);
+        d.path(pixelsPainted(item));
+        d.painter.Fill(false);
+        break;
+    case FurnitureItem::Text: {
+        PoDoFo::PdfFont *font = d.font(item.font);
+        if (!font)
+            return QStringLiteral("Cannot embed the font \"%1\"").arg(item.font.family());
+        for (const uint c : item.text.toUcs4())
+            d.fontCharacters[font].insert(c);
+        font->SetFontSize(static_cast<float>(item.pixelSize * d.pointsPerPixel));
+        d.painter.SetFont(font);
+        d.setColour(furnitureComponents(item.color), false);
+        const QByteArray utf8 = item.text.toUtf8();
+        d.painter.DrawText(d.x(item.baseline.x()), d.y(item.baseline.y()),
+                           PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8 *>(utf8.constData())));
+        break;
+    }
+    case FurnitureItem::Image:
+        drawImage(d, item);
+        break;
+    }
+    return QString();
+}
+
+// A picture, stored once per file and drawn where the page painter put it.
+void PdfPageWriter::drawImage(Document &d, const FurnitureItem &item) const
+{
+    const int w = item.image.width(), h = item.image.height();
+    // One image object per picture in the file (the logo on every page).
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(QByteArray::number(w) + 'x' + QByteArray::number(h) + ':');
+    for (int yy = 0; yy < h; ++yy)
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(item.image.constScanLine(yy)),
+                                      static_cast<qsizetype>(3) * w));
+    const QByteArray key = digest.result();
+    const QRectF r = item.target;
+    if (auto known = d.images.find(key); known != d.images.end()) {
+        d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), known->second.get(),
+                            r.width() * d.pointsPerPixel / w, r.height() * d.pointsPerPixel / h);
+        return;
+    }
+    const int n = m_model.components();
+    std::vector<char> samples(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)
+                              * static_cast<std::size_t>(n));
+    std::map<QRgb, std::vector<double>> cache;
+    std::size_t o = 0;
+    for (int yy = 0; yy < h; ++yy) {
+        const uchar *line = item.image.constScanLine(yy);
+        for (int xx = 0; xx < w; ++xx) {
+            const QRgb key = qRgb(line[3 * xx], line[3 * xx + 1], line[3 * xx + 2]);
+            auto it = cache.find(key);
+            if (it == cache.end())
+                it = cache.emplace(key, furnitureComponents(QColor(key))).first;
+            for (double t : it->second)
+                samples[o++] = static_cast<char>(static_cast<int>(std::lround(t * 255.0)));
+        }
+    }
+    auto image = std::make_unique<PoDoFo::PdfImage>(&d.doc);
+    image->SetImageColorSpace(m_model.kind == PdfColourModel::RGB    ? PoDoFo::ePdfColorSpace_DeviceRGB
+                              : m_model.kind == PdfColourModel::CMYK ? PoDoFo::ePdfColorSpace_DeviceCMYK
+                                                                     : PoDoFo::ePdfColorSpace_DeviceGray);
+    PoDoFo::PdfMemoryInputStream stream(samples.data(), static_cast<PoDoFo::pdf_long>(samples.size()));
+    image->SetImageData(static_cast<unsigned>(w), static_cast<unsigned>(h), 8, &stream);
+    if (d.deviceN)
+        image->GetObject()->GetDictionary().AddKey(PoDoFo::PdfName("ColorSpace"), d.deviceN->Reference());
+    d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), image.get(), r.width() * d.pointsPerPixel / w,
+                        r.height() * d.pointsPerPixel / h);
+    d.images.emplace(key, std::move(image));
+}
+
+// Patches, auto-positioning borders, separators and the frame of page `page` on the raster
+// page's pixel grid, so they sit where the TIFF page has them.
+void PdfPageWriter::drawPatches(Document &d, const RasterPatchLayout &layout, int page) const
+{
+    const TargetSettings &s = m_source->settings();
+    // A rectangle covers whole pixels: x1 .. x2 - 1, y1 .. y2 - 1.
+    auto rect = [&](int x1, int y1, int x2, int y2, const std::vector<double> &v) {
+        if (x2 <= x1 || y2 <= y1)
+            return;
+        d.setColour(v, false);
+        d.painter.Rectangle(d.x(x1), d.y(y2), (x2 - x1) * d.pointsPerPixel, (y2 - y1) * d.pointsPerPixel);
+        d.painter.Fill();
+    };
+    for (int row = 0; row < s.patchesY; ++row) {
+        const RasterSpan &r = layout.rows[static_cast<std::size_t>(row)];
+        for (int col = 0; col < s.patchesX; ++col) {
+            const RasterSpan &c = layout.columns[static_cast<std::size_t>(col)];
+            const ReferenceFileSet *set = m_source->patchSet(page, col, row);
+            // A border covers the patch's column cell and the half gaps around it;
+            // the half gap below where a patch follows in that column, as the
+            // raster's gap rows look at the patch below them, and below the page's
+            // last row, whose gap rows the raster gives to the row above.
+            // The ring never covers the patch itself, which an empty slot leaves white.
+            if (s.autopositioningBorders && m_source->hasBorder(page, row, col)) {
+                const int right = c.cell + c.size + c.gap, bottom = r.start + r.size;
+                rect(c.cell, r.cell, right, r.start, m_model.black);
+                rect(c.cell, r.start, c.start, bottom, m_model.black);
+                rect(c.start + c.size, r.start, right, bottom, m_model.black);
+                if (row + 1 == s.patchesY || m_source->patchExists(page, col, row + 1))
+                    rect(c.cell, bottom, right, bottom + (r.gap - r.gap / 2), m_model.black);
+            }
+            if (m_source->patchSeparator(page, col, row))
+                rect(c.start + c.size, r.start, c.start + c.size + c.gap, r.start + r.size, m_model.black);
+            if (set)
+                rect(c.start, r.start, c.start + c.size, r.start + r.size, m_model.patchComponents(*set));
+        }
+    }
+    const int left = layout.ox, top = layout.oy, t = layout.frame;
+    const int right = left + layout.areaWidth, bottom = top + layout.areaHeight;
+    rect(left, top - t + 1, right + 1, top + 1, m_model.black);
+    rect(left, bottom - t + 1, right + 1, bottom + 1, m_model.black);
+    rect(left, top + 1, left + t, bottom - t + 1, m_model.black);
+    rect(right - t + 1, top + 1, right + 1, bottom - t + 1, m_model.black);
+}
+
 bool PdfPageWriter::write(const QString &basePath)
 {
     if (!m_valid)
@@ -611,83 +844,9 @@ bool PdfPageWriter::write(const QString &basePath)
         d.top = std::round(Units::PagePixelsFromMicrometres(paperHeight, dpi)) * d.pointsPerPixel;
         d.painter.SetPrecision(5);
 
-        // PDF/X-4 (ISO 15930-7): PDF 1.6, identified in the document information and in
-        // the XMP metadata, which say the same.
-        const std::string date = PdfDocumentDate();
-        d.doc.SetPdfVersion(PoDoFo::ePdfVersion_1_6);
-        PoDoFo::PdfDictionary &info = d.doc.GetInfo()->GetObject()->GetDictionary();
-        info.AddKey(PoDoFo::PdfName("CreationDate"), PoDoFo::PdfString(date));
-        info.AddKey(PoDoFo::PdfName("ModDate"), PoDoFo::PdfString(date));
-        info.AddKey(PoDoFo::PdfName("Creator"), PoDoFo::PdfString(kPdfCreator));
-        info.AddKey(PoDoFo::PdfName("Producer"), PoDoFo::PdfString(kPdfProducer));
-        info.AddKey(PoDoFo::PdfName("Trapped"), PoDoFo::PdfName("False"));
-        info.AddKey(PoDoFo::PdfName("GTS_PDFXVersion"), PoDoFo::PdfString(kPdfXVersion));
-        const QByteArray title = s.targetName.toUtf8();
-        d.doc.GetInfo()->SetTitle(PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8 *>(title.constData())));
-        {
-            const std::string xmp = PdfXmpMetadata(s.targetName, date);
-            PoDoFo::PdfObject *metadata = d.doc.GetObjects().CreateObject("Metadata");
-            metadata->GetDictionary().AddKey(PoDoFo::PdfName("Subtype"), PoDoFo::PdfName("XML"));
-            // Uncompressed, so that tools that only scan for the packet find it.
-            metadata->GetStream()->Set(xmp.data(), static_cast<PoDoFo::pdf_long>(xmp.size()), PoDoFo::TVecFilters());
-            d.doc.GetCatalog()->GetDictionary().AddKey(PoDoFo::PdfName("Metadata"), metadata->Reference());
-        }
-
-        // Output intent: the printing condition of the colour space the target is written
-        // in, the suite's CMYK profile for CMYK and inks, sRGB for RGB targets.
-        {
-            const bool rgb = m_model.kind == PdfColourModel::RGB;
-            const QByteArray bytes = rgb ? SrgbProfileBytes()
-                                         : QByteArray::fromRawData(reinterpret_cast<const char *>(EmbeddedProfiles::OutputCMYK()),
-                                                                   static_cast<int>(EmbeddedProfiles::OutputCMYKSize()));
-            if (bytes.isEmpty())
-                return fail(QStringLiteral("Cannot write %1: no profile for the output intent").arg(path));
-            PoDoFo::PdfObject *profile = d.doc.GetObjects().CreateObject();
-            profile->GetDictionary().AddKey(PoDoFo::PdfName("N"), static_cast<PoDoFo::pdf_int64>(rgb ? 3 : 4));
-            profile->GetStream()->Set(bytes.constData(), static_cast<PoDoFo::pdf_long>(bytes.size()));
-            char description[256] = {};
-            cmsGetProfileInfoASCII(rgb ? m_srgbProfile : m_cmykProfile, cmsInfoDescription, "en", "US", description,
-                                   sizeof description);
-            PoDoFo::PdfObject *intent = d.doc.GetObjects().CreateObject("OutputIntent");
-            PoDoFo::PdfDictionary &dict = intent->GetDictionary();
-            dict.AddKey(PoDoFo::PdfName("S"), PoDoFo::PdfName("GTS_PDFX"));
-            dict.AddKey(PoDoFo::PdfName("OutputConditionIdentifier"), PoDoFo::PdfString("Custom"));
-            dict.AddKey(PoDoFo::PdfName("OutputCondition"), PoDoFo::PdfString(description));
-            dict.AddKey(PoDoFo::PdfName("RegistryName"), PoDoFo::PdfString("http://www.color.org"));
-            dict.AddKey(PoDoFo::PdfName("Info"), PoDoFo::PdfString(description));
-            dict.AddKey(PoDoFo::PdfName("DestOutputProfile"), profile->Reference());
-            PoDoFo::PdfArray intents;
-            intents.push_back(intent->Reference());
-            d.doc.GetCatalog()->GetDictionary().AddKey(PoDoFo::PdfName("OutputIntents"), intents);
-        }
-
-        if (m_model.kind == PdfColourModel::DeviceN) {
-            PoDoFo::PdfObject *function = d.doc.GetObjects().CreateObject();
-            PoDoFo::PdfArray domain, range;
-            for (std::size_t i = 0; i < m_model.inks.size(); ++i) {
-                domain.push_back(PoDoFo::PdfVariant(0.0));
-                domain.push_back(PoDoFo::PdfVariant(1.0));
-            }
-            for (int i = 0; i < 4; ++i) {
-                range.push_back(PoDoFo::PdfVariant(0.0));
-                range.push_back(PoDoFo::PdfVariant(1.0));
-            }
-            function->GetDictionary().AddKey(PoDoFo::PdfName("FunctionType"), static_cast<PoDoFo::pdf_int64>(4));
-            function->GetDictionary().AddKey(PoDoFo::PdfName("Domain"), domain);
-            function->GetDictionary().AddKey(PoDoFo::PdfName("Range"), range);
-            const std::string program = TintTransformProgram(m_model.alternates);
-            function->GetStream()->Set(program.c_str(), static_cast<PoDoFo::pdf_long>(program.size()));
-
-            PoDoFo::PdfArray names;
-            for (const std::string &ink : m_model.inks)
-                names.push_back(PoDoFo::PdfName(ink));
-            d.deviceN = d.doc.GetObjects().CreateObject(PoDoFo::PdfArray());
-            PoDoFo::PdfArray &space = d.deviceN->GetArray();
-            space.push_back(PoDoFo::PdfName("DeviceN"));
-            space.push_back(names);
-            space.push_back(PoDoFo::PdfName("DeviceCMYK"));
-            space.push_back(function->Reference());
-        }
+        const QString started = startDocument(d, s);
+        if (!started.isEmpty())
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, started));
 
         const double pageWidthPt = paperWidth * kPointsPerMicrometre;
         const RasterPatchLayout layout = ComputeRasterPatchLayout(s);
@@ -712,142 +871,11 @@ bool PdfPageWriter::write(const QString &basePath)
             d.painter.SetPage(page);
 
             for (const FurnitureItem &item : recorder.items()) {
-                switch (item.kind) {
-                case FurnitureItem::Fill:
-                    // Straight-edged shapes with their edges on the pixel boundaries the
-                    // raster page fills up to (bars, the starting lines).
-                    d.setColour(furnitureComponents(item.color), false);
-                    if (IsAxisAligned(item.path)) {
-                        d.path(snappedToPixels(item.path));
-                        d.painter.Fill(item.path.fillRule() == Qt::OddEvenFill);
-                    } else {
-                        d.path(pixelsPainted(item));
-                        d.painter.Fill(false);
-                    }
-                    break;
-                case FurnitureItem::Stroke:
-                    if (IsAxisAligned(item.path)) {
-                        // Lines and boxes: the pen's outline with its edges on the pixel
-                        // boundaries the raster page paints up to, so any RIP's fill rule
-                        // paints the TIFF page's pixels.
-                        // A pen of one pixel or less is drawn by the raster page as a line
-                        // of single pixels right of and below the mathematical line.
-                        const bool thin = item.penWidth <= 1.0;
-                        QPainterPathStroker stroker;
-                        stroker.setWidth(thin ? 1.0 : item.penWidth);
-                        stroker.setCapStyle(item.cap);
-                        stroker.setJoinStyle(item.join);
-                        d.setColour(furnitureComponents(item.color), false);
-                        d.path(snappedToPixels(stroker.createStroke(thin ? item.path.translated(0.5, 0.5) : item.path)));
-                        d.painter.Fill(false);
-                        break;
-                    }
-                    // Curves and slants: the pixels the raster page paints.
-                    d.setColour(furnitureComponents(item.color), false);
-                    d.path(pixelsPainted(item));
-                    d.painter.Fill(false);
-                    break;
-                case FurnitureItem::Text: {
-                    PoDoFo::PdfFont *font = d.font(item.font);
-                    if (!font)
-                        return fail(QStringLiteral("Cannot embed the font \"%1\" in %2").arg(item.font.family(), path));
-                    for (const uint c : item.text.toUcs4())
-                        d.fontCharacters[font].insert(c);
-                    font->SetFontSize(static_cast<float>(item.pixelSize * d.pointsPerPixel));
-                    d.painter.SetFont(font);
-                    d.setColour(furnitureComponents(item.color), false);
-                    const QByteArray utf8 = item.text.toUtf8();
-                    d.painter.DrawText(d.x(item.baseline.x()), d.y(item.baseline.y()),
-                                       PoDoFo::PdfString(reinterpret_cast<const PoDoFo::pdf_utf8 *>(utf8.constData())));
-                    break;
-                }
-                case FurnitureItem::Image: {
-                    const int w = item.image.width(), h = item.image.height();
-                    // One image object per picture in the file (the logo on every page).
-                    QCryptographicHash digest(QCryptographicHash::Sha256);
-                    digest.addData(QByteArray::number(w) + 'x' + QByteArray::number(h) + ':');
-                    for (int yy = 0; yy < h; ++yy)
-                        digest.addData(QByteArrayView(reinterpret_cast<const char *>(item.image.constScanLine(yy)),
-                                                      static_cast<qsizetype>(3) * w));
-                    const QByteArray key = digest.result();
-                    const QRectF r = item.target;
-                    if (auto known = d.images.find(key); known != d.images.end()) {
-                        d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), known->second.get(),
-                                            r.width() * d.pointsPerPixel / w, r.height() * d.pointsPerPixel / h);
-                        break;
-                    }
-                    const int n = m_model.components();
-                    std::vector<char> samples(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)
-                                              * static_cast<std::size_t>(n));
-                    std::map<QRgb, std::vector<double>> cache;
-                    std::size_t o = 0;
-                    for (int yy = 0; yy < h; ++yy) {
-                        const uchar *line = item.image.constScanLine(yy);
-                        for (int xx = 0; xx < w; ++xx) {
-                            const QRgb key = qRgb(line[3 * xx], line[3 * xx + 1], line[3 * xx + 2]);
-                            auto it = cache.find(key);
-                            if (it == cache.end())
-                                it = cache.emplace(key, furnitureComponents(QColor(key))).first;
-                            for (double t : it->second)
-                                samples[o++] = static_cast<char>(static_cast<int>(std::lround(t * 255.0)));
-                        }
-                    }
-                    auto image = std::make_unique<PoDoFo::PdfImage>(&d.doc);
-                    image->SetImageColorSpace(m_model.kind == PdfColourModel::RGB    ? PoDoFo::ePdfColorSpace_DeviceRGB
-                                              : m_model.kind == PdfColourModel::CMYK ? PoDoFo::ePdfColorSpace_DeviceCMYK
-                                                                                     : PoDoFo::ePdfColorSpace_DeviceGray);
-                    PoDoFo::PdfMemoryInputStream stream(samples.data(), static_cast<PoDoFo::pdf_long>(samples.size()));
-                    image->SetImageData(static_cast<unsigned>(w), static_cast<unsigned>(h), 8, &stream);
-                    if (d.deviceN)
-                        image->GetObject()->GetDictionary().AddKey(PoDoFo::PdfName("ColorSpace"), d.deviceN->Reference());
-                    d.painter.DrawImage(d.x(r.left()), d.y(r.bottom()), image.get(), r.width() * d.pointsPerPixel / w,
-                                        r.height() * d.pointsPerPixel / h);
-                    d.images.emplace(key, std::move(image));
-                    break;
-                }
-                }
+                const QString failed = drawFurniture(d, item);
+                if (!failed.isEmpty())
+                    return fail(failed + QStringLiteral(" in ") + path);
             }
-
-            // Patches, auto-positioning borders, separators and the frame on the raster
-            // page's pixel grid, so they sit where the TIFF page has them. A rectangle
-            // covers whole pixels: x1 .. x2 - 1, y1 .. y2 - 1.
-            auto rect = [&](int x1, int y1, int x2, int y2, const std::vector<double> &v) {
-                if (x2 <= x1 || y2 <= y1)
-                    return;
-                d.setColour(v, false);
-                d.painter.Rectangle(d.x(x1), d.y(y2), (x2 - x1) * d.pointsPerPixel, (y2 - y1) * d.pointsPerPixel);
-                d.painter.Fill();
-            };
-            for (int row = 0; row < s.patchesY; ++row) {
-                const RasterSpan &r = layout.rows[static_cast<std::size_t>(row)];
-                for (int col = 0; col < s.patchesX; ++col) {
-                    const RasterSpan &c = layout.columns[static_cast<std::size_t>(col)];
-                    const ReferenceFileSet *set = m_source->patchSet(k, col, row);
-                    // A border covers the patch's column cell and the half gaps around it;
-                    // the half gap below where a patch follows in that column, as the
-                    // raster's gap rows look at the patch below them, and below the page's
-                    // last row, whose gap rows the raster gives to the row above.
-                    // The ring never covers the patch itself, which an empty slot leaves white.
-                    if (s.autopositioningBorders && m_source->hasBorder(k, row, col)) {
-                        const int right = c.cell + c.size + c.gap, bottom = r.start + r.size;
-                        rect(c.cell, r.cell, right, r.start, m_model.black);
-                        rect(c.cell, r.start, c.start, bottom, m_model.black);
-                        rect(c.start + c.size, r.start, right, bottom, m_model.black);
-                        if (row + 1 == s.patchesY || m_source->patchExists(k, col, row + 1))
-                            rect(c.cell, bottom, right, bottom + (r.gap - r.gap / 2), m_model.black);
-                    }
-                    if (m_source->patchSeparator(k, col, row))
-                        rect(c.start + c.size, r.start, c.start + c.size + c.gap, r.start + r.size, m_model.black);
-                    if (set)
-                        rect(c.start, r.start, c.start + c.size, r.start + r.size, m_model.patchComponents(*set));
-                }
-            }
-            const int left = layout.ox, top = layout.oy, t = layout.frame;
-            const int right = left + layout.areaWidth, bottom = top + layout.areaHeight;
-            rect(left, top - t + 1, right + 1, top + 1, m_model.black);
-            rect(left, bottom - t + 1, right + 1, bottom + 1, m_model.black);
-            rect(left, top + 1, left + t, bottom - t + 1, m_model.black);
-            rect(right - t + 1, top + 1, right + 1, bottom - t + 1, m_model.black);
+            drawPatches(d, layout, k);
             d.painter.FinishPage();
         }
 

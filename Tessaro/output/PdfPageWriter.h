@@ -23,6 +23,9 @@
 #include <lcms2.h>
 
 class QColor;
+struct FurnitureItem;
+struct RasterPatchLayout;
+class TargetSettings;
 class RasterPageSource;
 class ReferenceFileData;
 class ReferenceFileSet;
@@ -102,6 +105,10 @@ public:
 private:
     struct Document;
     void setup();
+    QString startDocument(Document &d, const TargetSettings &s) const;
+    QString drawFurniture(Document &d, const FurnitureItem &item) const;
+    void drawImage(Document &d, const FurnitureItem &item) const;
+    void drawPatches(Document &d, const RasterPatchLayout &layout, int page) const;
     // Device components of an sRGB furniture colour.
     std::vector<double> furnitureComponents(const QColor &colour) const;
     bool fail(const QString &text);
