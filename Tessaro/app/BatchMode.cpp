@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -124,74 +125,6 @@ QStringList instrumentTexts(bool advanced)
     return texts;
 }
 
-void addOptions(QCommandLineParser &parser)
-{
-    const QString onOff = QStringLiteral("on|off");
-    auto add = [&parser](const char *name, const QString &description, const QString &valueName = QString()) {
-        parser.addOption(QCommandLineOption(QStringList{QLatin1String(name)}, description, valueName));
-    };
-    parser.addHelpOption();
-    add(opt::batch, tr("Make a target without a window (this mode)."));
-    add(opt::reference,
-        tr("Reference file (.ref, .txt CGATS or .cxf CxF3), or the target definition (.xml) of a saved "
-           "target, which restores that target with its saved reference. Required."),
-        tr("file"));
-    add(opt::instrument,
-        tr("Measurement device, as the combo box names it: %1; \"%2\" with --mode advanced only. "
-           "Default: the instrument restored from the user settings.")
-            .arg(quotedList(instrumentTexts(false)), InstrumentCatalogue::comboText(DevOption::Custom)),
-        tr("name"));
-    add(opt::mode, tr("Operation mode: easy or advanced. Default: easy."), QStringLiteral("easy|advanced"));
-    add(opt::paper,
-        tr("Paper: a name of the paper list (e.g. \"A4\", or the combo text \"A4 (297x210)\"), or "
-           "WIDTHxHEIGHT in whole mm (e.g. 320x450), which adds a new paper as \"New Paper\" does. "
-           "Default: the instrument's paper."),
-        tr("name|WxH"));
-    add(opt::borders, tr("Advanced: the paper borders in mm, two decimals at most."), QStringLiteral("left,top,right,bottom"));
-    add(opt::leftHeader, tr("Advanced: include the left header."), onOff);
-    add(opt::rightHeader, tr("Advanced: include the right header."), onOff);
-    add(opt::referenceArea, tr("Advanced: include the reference area."), onOff);
-    add(opt::order, tr("Advanced: patches order, row by row or column by column. Default: row."), QStringLiteral("row|column"));
-    add(opt::flipHorizontal, tr("Advanced: flip the patch order horizontally."));
-    add(opt::flipVertical, tr("Advanced: flip the patch order vertically."));
-    add(opt::comment, tr("Advanced: comment of the target definition."), tr("text"));
-    add(opt::random, tr("Place the patches in random order."));
-    add(opt::readVertically, tr("Read the patches of the reference vertically."));
-    add(opt::verificationPatches,
-        tr("Advanced: surround every page with a frame of verification patches (white and dark); the patches "
-           "fill the cells inside. Needs at least 3x3 patches per page."));
-    add(opt::patchCount, tr("Wished patch columns x rows per page, as the patch count dialog takes them (e.g. 18x14)."),
-        QStringLiteral("XxY"));
-    add(opt::patchSize, tr("Patch width x height in mm, two decimals at most (e.g. 12.5x13)."), QStringLiteral("WxH"));
-    add(opt::separators, tr("Column x row separator in mm, two decimals at most (e.g. 0.5x0.5)."), QStringLiteral("XxY"));
-    add(opt::targetName,
-        tr("Target name, at most %1 characters, without \"/\" or \"\\\". Default: the reference file's name.")
-            .arg(kTargetNameLength),
-        tr("text"));
-    add(opt::targetVersion, tr("Target version, at most %1 characters.").arg(kVersionLength), tr("text"));
-    add(opt::printerMedia, tr("Printer / media text, at most %1 characters.").arg(kPrinterMediaLength), tr("text"));
-    add(opt::dpi,
-        tr("Resolution of the page files, %1..%2 dpi. Default: 300.")
-            .arg(TargetLimits::kMinDpi)
-            .arg(TargetLimits::kMaxDpi),
-        tr("n"));
-    add(opt::format,
-        tr("Page files: tiff (8 bit), tiff16 (16 bit), dcs (DCS 2.0 EPS) or pdf (one PDF of all pages). "
-           "Default: tiff, or dcs for references with extra inks but no CMYK."),
-        QStringLiteral("tiff|tiff16|dcs|pdf"));
-    add(opt::module, tr("Use of the target: chart (Chart Measurement) or doc (Digital Output Control). Default: chart."),
-        QStringLiteral("chart|doc"));
-    add(opt::blackInk,
-        tr("Maximum ink %, 0..100, of the black built for references without a black ink. Default: 80."),
-        tr("percent"));
-    add(opt::out,
-        tr("Output folder: used as the application data folder, so the files go to "
-           "<folder>/<Chart|DOC>/Targets, References and Previews. Default: the application data "
-           "folder of the window."),
-        tr("folder"));
-    add(opt::overwrite, tr("Replace a saved target of the same name (otherwise the run fails)."));
-}
-
 // "on" / "off".
 bool parseOnOff(const QString &value, bool *on)
 {
@@ -270,6 +203,315 @@ bool parseInteger(const QString &value, int minimum, int maximum, int *result)
         return false;
     *result = number;
     return true;
+}
+
+// Every option of the command line: its name, the name of its value (none for a switch),
+// its help text, whether the window shows it in Advanced mode only, and how its value is
+// read into the options. The options are checked in the table's order, so an option that
+// others depend on (the mode) comes first; a reader sets `error` when it refuses.
+struct OptionSpec
+{
+    const char *name;
+    QString valueName; // empty: a switch
+    QString help;
+    bool advancedOnly = false;
+    std::function<bool(const QString &value, BatchOptions &o, QString *error)> read;
+};
+
+bool readInstrument(const QString &value, BatchOptions &o, QString *error)
+{
+    const QString wanted = value.trimmed();
+    const QString custom = InstrumentCatalogue::comboText(DevOption::Custom);
+    bool known = false;
+    for (const QString &text : instrumentTexts(true))
+        known = known || text.compare(wanted, Qt::CaseInsensitive) == 0;
+    if (!known) {
+        *error = tr("%1: unknown instrument %2. Accepted values: %3; %4 with --mode advanced.")
+                     .arg(dashed(opt::instrument), quoted(value), quotedList(instrumentTexts(false)), quoted(custom));
+        return false;
+    }
+    if (!o.advanced && custom.compare(wanted, Qt::CaseInsensitive) == 0) {
+        *error = tr("%1: %2 is offered in Advanced mode only; add --mode advanced.")
+                     .arg(dashed(opt::instrument), quoted(custom));
+        return false;
+    }
+    o.instrument = wanted;
+    return true;
+}
+
+bool readPaper(const QString &value, BatchOptions &o, QString *error)
+{
+    const QString paper = value.trimmed();
+    if (paper.isEmpty()) {
+        *error = tr("%1: a paper name or WIDTHxHEIGHT in whole mm is needed.").arg(dashed(opt::paper));
+        return false;
+    }
+    if (!looksLikeSize(paper)) {
+        o.paperName = paper;
+        return true;
+    }
+    if (!parseWholePair(paper, kMaxPaperMillimetres, &o.paperWidth, &o.paperHeight)) {
+        *error = tr("%1: wrong size %2. Accepted: WIDTHxHEIGHT in whole mm, each 1..%3 (e.g. 320x450).")
+                     .arg(dashed(opt::paper), quoted(paper))
+                     .arg(kMaxPaperMillimetres);
+        return false;
+    }
+    o.paperName = QStringLiteral("%1x%2 mm").arg(o.paperWidth).arg(o.paperHeight);
+    return true;
+}
+
+// A text of at most `maxLength` characters into `target`.
+std::function<bool(const QString &, BatchOptions &, QString *)> readText(const char *name, int maxLength,
+                                                                         std::optional<QString> BatchOptions::*target)
+{
+    return [name, maxLength, target](const QString &value, BatchOptions &o, QString *error) {
+        if (value.size() > maxLength) {
+            *error = tr("%1: %2 is too long. Accepted: at most %3 characters.")
+                         .arg(dashed(name), quoted(value))
+                         .arg(maxLength);
+            return false;
+        }
+        o.*target = value;
+        return true;
+    };
+}
+
+// "on" or "off" into `target`.
+std::function<bool(const QString &, BatchOptions &, QString *)> readOnOff(const char *name,
+                                                                          std::optional<bool> BatchOptions::*target)
+{
+    return [name, target](const QString &value, BatchOptions &o, QString *error) {
+        bool on = false;
+        if (!parseOnOff(value, &on)) {
+            *error = tr("%1: wrong value %2. Accepted values: \"on\", \"off\".").arg(dashed(name), quoted(value));
+            return false;
+        }
+        o.*target = on;
+        return true;
+    };
+}
+
+// A switch: given, it sets `target`.
+std::function<bool(const QString &, BatchOptions &, QString *)> readSwitch(bool BatchOptions::*target)
+{
+    return [target](const QString &, BatchOptions &o, QString *) {
+        o.*target = true;
+        return true;
+    };
+}
+
+bool readTargetName(const QString &value, BatchOptions &o, QString *error)
+{
+    if (!readText(opt::targetName, kTargetNameLength, &BatchOptions::targetName)(value, o, error))
+        return false;
+    switch (TargetLimits::targetNameFault(value)) {
+    case TargetLimits::NameFault::None: return true;
+    case TargetLimits::NameFault::Empty:
+        *error = tr("%1: the target name must not be empty.").arg(dashed(opt::targetName));
+        return false;
+    case TargetLimits::NameFault::Separator:
+        *error = tr("%1: %2 is not accepted: a target name must not contain \"/\" or \"\\\".")
+                     .arg(dashed(opt::targetName), quoted(value));
+        return false;
+    case TargetLimits::NameFault::ControlCharacter:
+        *error = tr("%1: %2 is not accepted: a target name must not contain control characters.")
+                     .arg(dashed(opt::targetName), quoted(value));
+        return false;
+    }
+    return true;
+}
+
+const std::vector<OptionSpec> &optionTable()
+{
+    using O = BatchOptions;
+    using Format = BatchOptions::Format;
+    using Module = BatchOptions::Module;
+    const QString onOff = QStringLiteral("on|off");
+    static const std::vector<OptionSpec> table = {
+        {opt::batch, QString(), tr("Make a target without a window (this mode)."), false, {}},
+        {opt::reference, tr("file"),
+         tr("Reference file (.ref, .txt CGATS or .cxf CxF3), or the target definition (.xml) of a saved "
+            "target, which restores that target with its saved reference. Required."),
+         false,
+         [](const QString &value, O &o, QString *) {
+             o.reference = value;
+             return true;
+         }},
+        {opt::mode, QStringLiteral("easy|advanced"), tr("Operation mode: easy or advanced. Default: easy."), false,
+         [](const QString &value, O &o, QString *error) {
+             return chooseWord<bool>(opt::mode, value, {{"easy", false}, {"advanced", true}}, o.advanced, error);
+         }},
+        {opt::instrument, tr("name"),
+         tr("Measurement device, as the combo box names it: %1; \"%2\" with --mode advanced only. "
+            "Default: the instrument restored from the user settings.")
+             .arg(quotedList(instrumentTexts(false)), InstrumentCatalogue::comboText(DevOption::Custom)),
+         false, readInstrument},
+        {opt::paper, tr("name|WxH"),
+         tr("Paper: a name of the paper list (e.g. \"A4\", or the combo text \"A4 (297x210)\"), or "
+            "WIDTHxHEIGHT in whole mm (e.g. 320x450), which adds a new paper as \"New Paper\" does. "
+            "Default: the instrument's paper."),
+         false, readPaper},
+        {opt::borders, QStringLiteral("left,top,right,bottom"), tr("Advanced: the paper borders in mm, two decimals at most."),
+         true,
+         [](const QString &value, O &o, QString *error) {
+             BatchOptions::Borders borders;
+             if (!parseBorders(value, &borders)) {
+                 *error = tr("%1: wrong value %2. Accepted: four millimetre values left,top,right,bottom, "
+                             "each 0 or more with two decimals at most (e.g. 5,10,5,7.5).")
+                              .arg(dashed(opt::borders), quoted(value));
+                 return false;
+             }
+             o.borders = borders;
+             return true;
+         }},
+        {opt::leftHeader, onOff, tr("Advanced: include the left header."), true, readOnOff(opt::leftHeader, &O::leftHeader)},
+        {opt::rightHeader, onOff, tr("Advanced: include the right header."), true,
+         readOnOff(opt::rightHeader, &O::rightHeader)},
+        {opt::referenceArea, onOff, tr("Advanced: include the reference area."), true,
+         readOnOff(opt::referenceArea, &O::referenceArea)},
+        {opt::order, QStringLiteral("row|column"), tr("Advanced: patches order, row by row or column by column. Default: row."),
+         true,
+         [](const QString &value, O &o, QString *error) {
+             bool rowByRow = true;
+             if (!chooseWord<bool>(opt::order, value, {{"row", true}, {"column", false}}, rowByRow, error))
+                 return false;
+             o.rowByRow = rowByRow;
+             return true;
+         }},
+        {opt::flipHorizontal, QString(), tr("Advanced: flip the patch order horizontally."), true,
+         readSwitch(&O::flipHorizontal)},
+        {opt::flipVertical, QString(), tr("Advanced: flip the patch order vertically."), true, readSwitch(&O::flipVertical)},
+        {opt::comment, tr("text"), tr("Advanced: comment of the target definition."), true,
+         [](const QString &value, O &o, QString *) {
+             o.comment = value;
+             return true;
+         }},
+        {opt::random, QString(), tr("Place the patches in random order."), false, readSwitch(&O::random)},
+        {opt::readVertically, QString(), tr("Read the patches of the reference vertically."), false,
+         readSwitch(&O::readVertically)},
+        {opt::verificationPatches, QString(),
+         tr("Advanced: surround every page with a frame of verification patches (white and dark); the patches "
+            "fill the cells inside. Needs at least 3x3 patches per page."),
+         true, readSwitch(&O::verificationPatches)},
+        {opt::patchCount, QStringLiteral("XxY"),
+         tr("Wished patch columns x rows per page, as the patch count dialog takes them (e.g. 18x14)."), false,
+         [](const QString &value, O &o, QString *error) {
+             int x = 0, y = 0;
+             if (!parseWholePair(value, 99999, &x, &y)) {
+                 *error = tr("%1: wrong value %2. Accepted: COLUMNSxROWS, whole numbers of 1 or more (e.g. 18x14).")
+                              .arg(dashed(opt::patchCount), quoted(value));
+                 return false;
+             }
+             o.patchesX = x;
+             o.patchesY = y;
+             return true;
+         }},
+        {opt::patchSize, QStringLiteral("WxH"), tr("Patch width x height in mm, two decimals at most (e.g. 12.5x13)."),
+         false,
+         [](const QString &value, O &o, QString *error) {
+             double w = 0, h = 0;
+             if (!parsePair(value, &w, &h) || w <= 0 || h <= 0) {
+                 *error = tr("%1: wrong value %2. Accepted: WIDTHxHEIGHT in mm, above 0 with two decimals at most "
+                             "(e.g. 12.5x13).")
+                              .arg(dashed(opt::patchSize), quoted(value));
+                 return false;
+             }
+             o.patchWidth = w;
+             o.patchHeight = h;
+             return true;
+         }},
+        {opt::separators, QStringLiteral("XxY"), tr("Column x row separator in mm, two decimals at most (e.g. 0.5x0.5)."),
+         false,
+         [](const QString &value, O &o, QString *error) {
+             double x = 0, y = 0;
+             if (!parsePair(value, &x, &y)) {
+                 *error = tr("%1: wrong value %2. Accepted: COLUMNxROW in mm, 0 or more with two decimals at most "
+                             "(e.g. 0.5x0.5).")
+                              .arg(dashed(opt::separators), quoted(value));
+                 return false;
+             }
+             o.separatorX = x;
+             o.separatorY = y;
+             return true;
+         }},
+        {opt::targetName, tr("text"),
+         tr("Target name, at most %1 characters, without \"/\" or \"\\\". Default: the reference file's name.")
+             .arg(kTargetNameLength),
+         false, readTargetName},
+        {opt::targetVersion, tr("text"), tr("Target version, at most %1 characters.").arg(kVersionLength), false,
+         readText(opt::targetVersion, kVersionLength, &O::targetVersion)},
+        {opt::printerMedia, tr("text"), tr("Printer / media text, at most %1 characters.").arg(kPrinterMediaLength), false,
+         readText(opt::printerMedia, kPrinterMediaLength, &O::printerMedia)},
+        {opt::dpi, tr("n"),
+         tr("Resolution of the page files, %1..%2 dpi. Default: 300.").arg(TargetLimits::kMinDpi).arg(TargetLimits::kMaxDpi),
+         false,
+         [](const QString &value, O &o, QString *error) {
+             int dpi = 0;
+             if (!parseInteger(value, TargetLimits::kMinDpi, TargetLimits::kMaxDpi, &dpi)) {
+                 *error = tr("%1: wrong value %2. Accepted: a whole number %3..%4.")
+                              .arg(dashed(opt::dpi), quoted(value))
+                              .arg(TargetLimits::kMinDpi)
+                              .arg(TargetLimits::kMaxDpi);
+                 return false;
+             }
+             o.dpi = dpi;
+             return true;
+         }},
+        {opt::format, QStringLiteral("tiff|tiff16|dcs|pdf"),
+         tr("Page files: tiff (8 bit), tiff16 (16 bit), dcs (DCS 2.0 EPS) or pdf (one PDF of all pages). "
+            "Default: tiff, or dcs for references with extra inks but no CMYK."),
+         false,
+         [](const QString &value, O &o, QString *error) {
+             Format format = Format::Tiff8;
+             if (!chooseWord<Format>(opt::format, value,
+                                     {{"tiff", Format::Tiff8}, {"tiff16", Format::Tiff16}, {"dcs", Format::Dcs},
+                                      {"pdf", Format::Pdf}},
+                                     format, error))
+                 return false;
+             o.format = format;
+             return true;
+         }},
+        {opt::module, QStringLiteral("chart|doc"),
+         tr("Use of the target: chart (Chart Measurement) or doc (Digital Output Control). Default: chart."), false,
+         [](const QString &value, O &o, QString *error) {
+             return chooseWord<Module>(opt::module, value, {{"chart", Module::Chart}, {"doc", Module::Doc}}, o.module,
+                                       error);
+         }},
+        {opt::blackInk, tr("percent"),
+         tr("Maximum ink %, 0..100, of the black built for references without a black ink. Default: 80."), false,
+         [](const QString &value, O &o, QString *error) {
+             int percent = 0;
+             if (!parseInteger(value, 0, 100, &percent)) {
+                 *error = tr("%1: wrong value %2. Accepted: a whole number 0..100.").arg(dashed(opt::blackInk), quoted(value));
+                 return false;
+             }
+             o.blackInk = percent;
+             return true;
+         }},
+        {opt::out, tr("folder"),
+         tr("Output folder: used as the application data folder, so the files go to "
+            "<folder>/<Chart|DOC>/Targets, References and Previews. Default: the application data "
+            "folder of the window."),
+         false,
+         [](const QString &value, O &o, QString *error) {
+             if (value.isEmpty()) {
+                 *error = tr("%1: an output folder is needed.").arg(dashed(opt::out));
+                 return false;
+             }
+             o.outputFolder = value;
+             return true;
+         }},
+        {opt::overwrite, QString(), tr("Replace a saved target of the same name (otherwise the run fails)."), false,
+         readSwitch(&O::overwrite)},
+    };
+    return table;
+}
+
+void addOptions(QCommandLineParser &parser)
+{
+    parser.addHelpOption();
+    for (const OptionSpec &option : optionTable())
+        parser.addOption(QCommandLineOption(QStringList{QLatin1String(option.name)}, option.help, option.valueName));
 }
 
 // Lines of the batch run: results to `out`, failures to `err`; every line is flushed so
@@ -891,196 +1133,20 @@ BatchMode::Parse BatchMode::parse(const QStringList &arguments, BatchOptions *op
                        .arg(quoted(parser.positionalArguments().first())));
     if (!parser.isSet(QLatin1String(opt::batch)))
         return bad(tr("%1 is needed to make a target from the command line. See --help.").arg(dashed(opt::batch)));
+    if (!parser.isSet(QLatin1String(opt::reference)) || parser.value(QLatin1String(opt::reference)).isEmpty())
+        return bad(tr("%1 is required: the reference file to make the target from.").arg(dashed(opt::reference)));
 
     BatchOptions o;
-    auto value = [&parser](const char *name) { return parser.value(QLatin1String(name)); };
-    auto isSet = [&parser](const char *name) { return parser.isSet(QLatin1String(name)); };
-
-    if (!isSet(opt::reference) || value(opt::reference).isEmpty())
-        return bad(tr("%1 is required: the reference file to make the target from.").arg(dashed(opt::reference)));
-    o.reference = value(opt::reference);
-
-    if (isSet(opt::mode) && !chooseWord<bool>(opt::mode, value(opt::mode), {{"easy", false}, {"advanced", true}},
-                                              o.advanced, error))
-        return Parse::Error;
-
-    if (isSet(opt::instrument)) {
-        const QString wanted = value(opt::instrument).trimmed();
-        const QStringList easyTexts = instrumentTexts(false);
-        const QString custom = InstrumentCatalogue::comboText(DevOption::Custom);
-        bool known = false;
-        for (const QString &text : instrumentTexts(true))
-            known = known || text.compare(wanted, Qt::CaseInsensitive) == 0;
-        if (!known)
-            return bad(tr("%1: unknown instrument %2. Accepted values: %3; %4 with --mode advanced.")
-                           .arg(dashed(opt::instrument), quoted(value(opt::instrument)), quotedList(easyTexts),
-                                quoted(custom)));
-        if (!o.advanced && custom.compare(wanted, Qt::CaseInsensitive) == 0)
-            return bad(tr("%1: %2 is offered in Advanced mode only; add --mode advanced.")
-                           .arg(dashed(opt::instrument), quoted(custom)));
-        o.instrument = wanted;
-    }
-
-    if (isSet(opt::paper)) {
-        const QString paper = value(opt::paper).trimmed();
-        if (paper.isEmpty())
-            return bad(tr("%1: a paper name or WIDTHxHEIGHT in whole mm is needed.").arg(dashed(opt::paper)));
-        if (looksLikeSize(paper)) {
-            if (!parseWholePair(paper, kMaxPaperMillimetres, &o.paperWidth, &o.paperHeight))
-                return bad(tr("%1: wrong size %2. Accepted: WIDTHxHEIGHT in whole mm, each 1..%3 (e.g. 320x450).")
-                               .arg(dashed(opt::paper), quoted(paper))
-                               .arg(kMaxPaperMillimetres));
-            o.paperName = QStringLiteral("%1x%2 mm").arg(o.paperWidth).arg(o.paperHeight);
-        } else {
-            o.paperName = paper;
-        }
-    }
-
-    // Controls the window shows in Advanced mode only.
-    const char *advancedOnly[] = {opt::borders, opt::leftHeader, opt::rightHeader, opt::referenceArea,
-                                  opt::order, opt::flipHorizontal, opt::flipVertical, opt::comment,
-                                  opt::verificationPatches};
-    for (const char *name : advancedOnly) {
-        if (isSet(name) && !o.advanced)
-            return bad(tr("%1 is an Advanced mode setting; add --mode advanced.").arg(dashed(name)));
-    }
-
-    if (isSet(opt::borders)) {
-        BatchOptions::Borders borders;
-        if (!parseBorders(value(opt::borders), &borders))
-            return bad(tr("%1: wrong value %2. Accepted: four millimetre values left,top,right,bottom, "
-                          "each 0 or more with two decimals at most (e.g. 5,10,5,7.5).")
-                           .arg(dashed(opt::borders), quoted(value(opt::borders))));
-        o.borders = borders;
-    }
-
-    const std::pair<const char *, std::optional<bool> *> switches[] = {
-        {opt::leftHeader, &o.leftHeader}, {opt::rightHeader, &o.rightHeader}, {opt::referenceArea, &o.referenceArea}};
-    for (const auto &[name, target] : switches) {
-        if (!isSet(name))
+    for (const OptionSpec &option : optionTable()) {
+        const QString name = QLatin1String(option.name);
+        if (!option.read || !parser.isSet(name))
             continue;
-        bool on = false;
-        if (!parseOnOff(value(name), &on))
-            return bad(tr("%1: wrong value %2. Accepted values: \"on\", \"off\".").arg(dashed(name), quoted(value(name))));
-        *target = on;
-    }
-
-    if (isSet(opt::order)) {
-        bool rowByRow = true;
-        if (!chooseWord<bool>(opt::order, value(opt::order), {{"row", true}, {"column", false}}, rowByRow, error))
+        // Controls the window shows in Advanced mode only.
+        if (option.advancedOnly && !o.advanced)
+            return bad(tr("%1 is an Advanced mode setting; add --mode advanced.").arg(dashed(option.name)));
+        if (!option.read(option.valueName.isEmpty() ? QString() : parser.value(name), o, error))
             return Parse::Error;
-        o.rowByRow = rowByRow;
     }
-    o.flipHorizontal = isSet(opt::flipHorizontal);
-    o.flipVertical = isSet(opt::flipVertical);
-    o.random = isSet(opt::random);
-    o.readVertically = isSet(opt::readVertically);
-    o.verificationPatches = isSet(opt::verificationPatches);
-    if (isSet(opt::comment))
-        o.comment = value(opt::comment);
-
-    if (isSet(opt::patchCount)) {
-        int x = 0, y = 0;
-        if (!parseWholePair(value(opt::patchCount), 99999, &x, &y))
-            return bad(tr("%1: wrong value %2. Accepted: COLUMNSxROWS, whole numbers of 1 or more (e.g. 18x14).")
-                           .arg(dashed(opt::patchCount), quoted(value(opt::patchCount))));
-        o.patchesX = x;
-        o.patchesY = y;
-    }
-    if (isSet(opt::patchSize)) {
-        double w = 0, h = 0;
-        if (!parsePair(value(opt::patchSize), &w, &h) || w <= 0 || h <= 0)
-            return bad(tr("%1: wrong value %2. Accepted: WIDTHxHEIGHT in mm, above 0 with two decimals at most "
-                          "(e.g. 12.5x13).")
-                           .arg(dashed(opt::patchSize), quoted(value(opt::patchSize))));
-        o.patchWidth = w;
-        o.patchHeight = h;
-    }
-    if (isSet(opt::separators)) {
-        double x = 0, y = 0;
-        if (!parsePair(value(opt::separators), &x, &y))
-            return bad(tr("%1: wrong value %2. Accepted: COLUMNxROW in mm, 0 or more with two decimals at most "
-                          "(e.g. 0.5x0.5).")
-                           .arg(dashed(opt::separators), quoted(value(opt::separators))));
-        o.separatorX = x;
-        o.separatorY = y;
-    }
-
-    const struct
-    {
-        const char *name;
-        int maxLength;
-        std::optional<QString> *target;
-    } texts[] = {
-        {opt::targetName, kTargetNameLength, &o.targetName},
-        {opt::targetVersion, kVersionLength, &o.targetVersion},
-        {opt::printerMedia, kPrinterMediaLength, &o.printerMedia},
-    };
-    for (const auto &t : texts) {
-        if (!isSet(t.name))
-            continue;
-        const QString text = value(t.name);
-        if (text.size() > t.maxLength)
-            return bad(tr("%1: %2 is too long. Accepted: at most %3 characters.")
-                           .arg(dashed(t.name), quoted(text))
-                           .arg(t.maxLength));
-        *t.target = text;
-    }
-    if (o.targetName) {
-        switch (TargetLimits::targetNameFault(*o.targetName)) {
-        case TargetLimits::NameFault::None: break;
-        case TargetLimits::NameFault::Empty:
-            return bad(tr("%1: the target name must not be empty.").arg(dashed(opt::targetName)));
-        case TargetLimits::NameFault::Separator:
-            return bad(tr("%1: %2 is not accepted: a target name must not contain \"/\" or \"\\\".")
-                           .arg(dashed(opt::targetName), quoted(*o.targetName)));
-        case TargetLimits::NameFault::ControlCharacter:
-            return bad(tr("%1: %2 is not accepted: a target name must not contain control characters.")
-                           .arg(dashed(opt::targetName), quoted(*o.targetName)));
-        }
-    }
-
-    if (isSet(opt::dpi)) {
-        int dpi = 0;
-        if (!parseInteger(value(opt::dpi), TargetLimits::kMinDpi, TargetLimits::kMaxDpi, &dpi))
-            return bad(tr("%1: wrong value %2. Accepted: a whole number %3..%4.")
-                           .arg(dashed(opt::dpi), quoted(value(opt::dpi)))
-                           .arg(TargetLimits::kMinDpi)
-                           .arg(TargetLimits::kMaxDpi));
-        o.dpi = dpi;
-    }
-
-    if (isSet(opt::format)) {
-        using Format = BatchOptions::Format;
-        Format format = Format::Tiff8;
-        if (!chooseWord<Format>(opt::format, value(opt::format),
-                                {{"tiff", Format::Tiff8}, {"tiff16", Format::Tiff16}, {"dcs", Format::Dcs}, {"pdf", Format::Pdf}},
-                                format, error))
-            return Parse::Error;
-        o.format = format;
-    }
-
-    if (isSet(opt::module) &&
-        !chooseWord<BatchOptions::Module>(opt::module, value(opt::module),
-                                          {{"chart", BatchOptions::Module::Chart}, {"doc", BatchOptions::Module::Doc}},
-                                          o.module, error))
-        return Parse::Error;
-
-    if (isSet(opt::blackInk)) {
-        int percent = 0;
-        if (!parseInteger(value(opt::blackInk), 0, 100, &percent))
-            return bad(tr("%1: wrong value %2. Accepted: a whole number 0..100.")
-                           .arg(dashed(opt::blackInk), quoted(value(opt::blackInk))));
-        o.blackInk = percent;
-    }
-
-    if (isSet(opt::out)) {
-        if (value(opt::out).isEmpty())
-            return bad(tr("%1: an output folder is needed.").arg(dashed(opt::out)));
-        o.outputFolder = value(opt::out);
-    }
-    o.overwrite = isSet(opt::overwrite);
-
     *options = o;
     return Parse::Run;
 }
