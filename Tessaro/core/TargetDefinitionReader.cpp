@@ -15,10 +15,15 @@
 
 namespace {
 
+using Restore = TargetDefinitionReader::Restore;
+
 struct Field
 {
     const char *key;
     std::function<bool(const QString &, TargetSettings &, TargetDefinitionReader::Definition &)> set;
+    Restore restore;
+    // For Restore::Copied: the field copied from a saved record into another.
+    std::function<void(const TargetSettings &, TargetSettings &)> copy;
 };
 
 bool toInt(const QString &text, int &out)
@@ -51,62 +56,67 @@ bool toBool(const QString &text, bool &out)
 using S = TargetSettings;
 using D = TargetDefinitionReader::Definition;
 
-#define INT_FIELD(name) {#name, [](const QString &t, S &s, D &) { return toInt(t, s.name); }}
-#define DOUBLE_FIELD(name) {#name, [](const QString &t, S &s, D &) { return toDouble(t, s.name); }}
-#define BOOL_FIELD(name) {#name, [](const QString &t, S &s, D &) { return toBool(t, s.name); }}
-#define TEXT_FIELD(name) {#name, [](const QString &t, S &s, D &) { s.name = t; return true; }}
+#define COPY(name) [](const S &from, S &to) { to.name = from.name; }
+#define INT_FIELD(name, how) {#name, [](const QString &t, S &s, D &) { return toInt(t, s.name); }, how, COPY(name)}
+#define DOUBLE_FIELD(name, how) {#name, [](const QString &t, S &s, D &) { return toDouble(t, s.name); }, how, COPY(name)}
+#define BOOL_FIELD(name, how) {#name, [](const QString &t, S &s, D &) { return toBool(t, s.name); }, how, COPY(name)}
+#define TEXT_FIELD(name, how) {#name, [](const QString &t, S &s, D &) { s.name = t; return true; }, how, COPY(name)}
+constexpr Restore Copied = Restore::Copied;
+constexpr Restore BySession = Restore::BySession;
+constexpr Restore MadeAgain = Restore::MadeAgain;
 
 // In the writer's order.
 const std::vector<Field> &fields()
 {
     static const std::vector<Field> table = {
-        INT_FIELD(patchesX),
-        INT_FIELD(patchesY),
-        INT_FIELD(desiredPatchesX),
-        INT_FIELD(desiredPatchesY),
-        {"numberOfPatches", [](const QString &t, S &, D &d) { return toInt(t, d.numberOfPatches) && d.numberOfPatches >= 0; }},
-        {"targetSize.x", [](const QString &t, S &s, D &) { return toDouble(t, s.targetSize.rwidth()); }},
-        {"targetSize.y", [](const QString &t, S &s, D &) { return toDouble(t, s.targetSize.rheight()); }},
-        {"pageSize.x", [](const QString &t, S &s, D &) { return toDouble(t, s.pageSize.rwidth()); }},
-        {"pageSize.y", [](const QString &t, S &s, D &) { return toDouble(t, s.pageSize.rheight()); }},
-        BOOL_FIELD(autopositioning),
-        BOOL_FIELD(deviceVestra),
-        BOOL_FIELD(deviceVestrazq),
-        BOOL_FIELD(devicePendra),
-        BOOL_FIELD(deviceDesk),
-        BOOL_FIELD(devicePrinton),
-        BOOL_FIELD(useRGB),
-        BOOL_FIELD(useCMYK),
-        BOOL_FIELD(useNColor),
-        BOOL_FIELD(aperture2mm),
-        BOOL_FIELD(aperture6mm),
-        BOOL_FIELD(aperture8mm),
-        DOUBLE_FIELD(scaleFactor),
-        INT_FIELD(numberOfPages),
-        DOUBLE_FIELD(patchMarginX),
-        DOUBLE_FIELD(patchMarginY),
-        DOUBLE_FIELD(patchSizeX),
-        DOUBLE_FIELD(patchSizeY),
-        DOUBLE_FIELD(minPatchSizeX),
-        DOUBLE_FIELD(minPatchSizeY),
-        TEXT_FIELD(printerMedia),
-        TEXT_FIELD(targetVersion),
-        BOOL_FIELD(manualPosVestra),
-        BOOL_FIELD(manualPosPendra),
-        BOOL_FIELD(startingLinesTintoraDesk),
-        BOOL_FIELD(blackWhiteSeparators),
-        BOOL_FIELD(autopositioningBorders),
-        BOOL_FIELD(showLeftHeader),
-        BOOL_FIELD(showReferenceArea),
-        BOOL_FIELD(showRightHeader),
-        BOOL_FIELD(invertHorizontal),
-        BOOL_FIELD(invertVertical),
-        DOUBLE_FIELD(borderLeft),
-        DOUBLE_FIELD(borderRight),
-        DOUBLE_FIELD(borderTop),
-        DOUBLE_FIELD(borderBottom),
-        BOOL_FIELD(rowByRow),
-        BOOL_FIELD(fillPage),
+        INT_FIELD(patchesX, Copied),
+        INT_FIELD(patchesY, Copied),
+        INT_FIELD(desiredPatchesX, Copied),
+        INT_FIELD(desiredPatchesY, Copied),
+        {"numberOfPatches", [](const QString &t, S &, D &d) { return toInt(t, d.numberOfPatches) && d.numberOfPatches >= 0; },
+         BySession, {}},
+        {"targetSize.x", [](const QString &t, S &s, D &) { return toDouble(t, s.targetSize.rwidth()); }, MadeAgain, {}},
+        {"targetSize.y", [](const QString &t, S &s, D &) { return toDouble(t, s.targetSize.rheight()); }, MadeAgain, {}},
+        {"pageSize.x", [](const QString &t, S &s, D &) { return toDouble(t, s.pageSize.rwidth()); }, BySession, {}},
+        {"pageSize.y", [](const QString &t, S &s, D &) { return toDouble(t, s.pageSize.rheight()); }, BySession, {}},
+        BOOL_FIELD(autopositioning, Copied),
+        BOOL_FIELD(deviceVestra, Copied),
+        BOOL_FIELD(deviceVestrazq, Copied),
+        BOOL_FIELD(devicePendra, Copied),
+        BOOL_FIELD(deviceDesk, Copied),
+        BOOL_FIELD(devicePrinton, Copied),
+        BOOL_FIELD(useRGB, MadeAgain),
+        BOOL_FIELD(useCMYK, MadeAgain),
+        BOOL_FIELD(useNColor, MadeAgain),
+        BOOL_FIELD(aperture2mm, Copied),
+        BOOL_FIELD(aperture6mm, Copied),
+        BOOL_FIELD(aperture8mm, Copied),
+        DOUBLE_FIELD(scaleFactor, MadeAgain),
+        INT_FIELD(numberOfPages, MadeAgain),
+        DOUBLE_FIELD(patchMarginX, Copied),
+        DOUBLE_FIELD(patchMarginY, Copied),
+        DOUBLE_FIELD(patchSizeX, MadeAgain),
+        DOUBLE_FIELD(patchSizeY, MadeAgain),
+        DOUBLE_FIELD(minPatchSizeX, Copied),
+        DOUBLE_FIELD(minPatchSizeY, Copied),
+        TEXT_FIELD(printerMedia, BySession),
+        TEXT_FIELD(targetVersion, BySession),
+        BOOL_FIELD(manualPosVestra, Copied),
+        BOOL_FIELD(manualPosPendra, Copied),
+        BOOL_FIELD(startingLinesTintoraDesk, Copied),
+        BOOL_FIELD(blackWhiteSeparators, Copied),
+        BOOL_FIELD(autopositioningBorders, Copied),
+        BOOL_FIELD(showLeftHeader, Copied),
+        BOOL_FIELD(showReferenceArea, Copied),
+        BOOL_FIELD(showRightHeader, Copied),
+        BOOL_FIELD(invertHorizontal, Copied),
+        BOOL_FIELD(invertVertical, Copied),
+        DOUBLE_FIELD(borderLeft, BySession),
+        DOUBLE_FIELD(borderRight, BySession),
+        DOUBLE_FIELD(borderTop, BySession),
+        DOUBLE_FIELD(borderBottom, BySession),
+        BOOL_FIELD(rowByRow, Copied),
+        BOOL_FIELD(fillPage, Copied),
         {"referenceFile",
          [](const QString &t, S &s, D &d) {
              const QString prefix = QStringLiteral("References/");
@@ -115,20 +125,22 @@ const std::vector<Field> &fields()
              d.referenceFile = t;
              s.referenceFileName = t.mid(prefix.size());
              return true;
-         }},
+         },
+         BySession, {}},
         {"previewFile",
          [](const QString &t, S &, D &d) {
              if (!t.startsWith(QStringLiteral("Previews/")))
                  return false;
              d.previewFile = t;
              return true;
-         }},
-        BOOL_FIELD(advancedMode),
-        BOOL_FIELD(useReferenceID),
-        BOOL_FIELD(useReferenceName),
-        BOOL_FIELD(random),
-        BOOL_FIELD(verificationPatches),
-        TEXT_FIELD(comment),
+         },
+         MadeAgain, {}},
+        BOOL_FIELD(advancedMode, BySession),
+        BOOL_FIELD(useReferenceID, Copied),
+        BOOL_FIELD(useReferenceName, Copied),
+        BOOL_FIELD(random, Copied),
+        BOOL_FIELD(verificationPatches, Copied),
+        TEXT_FIELD(comment, Copied),
     };
     return table;
 }
@@ -188,6 +200,22 @@ bool parse(const QByteArray &xml, TargetSettings &settings, Definition &definiti
     settings = s;
     definition = d;
     return true;
+}
+
+void copyRestored(const TargetSettings &saved, TargetSettings &settings)
+{
+    for (const Field &f : fields())
+        if (f.restore == Restore::Copied)
+            f.copy(saved, settings);
+}
+
+QStringList fieldsRestored(Restore how)
+{
+    QStringList keys;
+    for (const Field &f : fields())
+        if (f.restore == how)
+            keys.append(QLatin1String(f.key));
+    return keys;
 }
 
 bool read(const QString &path, TargetSettings &settings, Definition &definition, QString *error)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class TargetSettings;
 
@@ -25,5 +26,19 @@ bool parse(const QByteArray &xml, TargetSettings &settings, Definition &definiti
 
 // Reads the file at `path` as parse() does; `error` names the file.
 bool read(const QString &path, TargetSettings &settings, Definition &definition, QString *error);
+
+// How reopening a saved target takes each field of the definition.
+enum class Restore {
+    Copied,    // taken over as saved (copyRestored)
+    BySession, // taken by the session its own way: mode, instrument, paper, borders, texts, reference
+    MadeAgain, // made again by the layout from the others (sizes, page count, scale, colour space)
+};
+
+// Copies every field the definition holds that reopening takes over as saved
+// (Restore::Copied) from `saved` into `settings`.
+void copyRestored(const TargetSettings &saved, TargetSettings &settings);
+
+// The element names of the fields restored `how`, in the file's order.
+QStringList fieldsRestored(Restore how);
 
 } // namespace TargetDefinitionReader

@@ -320,18 +320,12 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     // The pages name the file the target was first made from, as they did then.
     m_settings.pageReferenceOverride = QString::fromStdString(m_reference->SourceReferenceProperty());
 
-    // Mode and instrument first: their defaults are then replaced by what was saved.
+    // Mode and instrument first: their defaults are then replaced by what was saved. The
+    // order of the sets is in the saved reference already: "random" is kept, not applied.
     setEasyMode(!saved.advancedMode);
     selectInstrument(InstrumentCatalogue::selectionForFlags(saved));
     TargetSettings &s = m_settings;
-    s.deviceDesk = saved.deviceDesk;
-    s.devicePrinton = saved.devicePrinton;
-    s.deviceVestra = saved.deviceVestra;
-    s.deviceVestrazq = saved.deviceVestrazq;
-    s.devicePendra = saved.devicePendra;
-    s.aperture2mm = saved.aperture2mm;
-    s.aperture6mm = saved.aperture6mm;
-    s.aperture8mm = saved.aperture8mm;
+    TargetDefinitionReader::copyRestored(saved, s);
 
     // The paper of the saved size, added to the list when the list has none.
     int paper = -1;
@@ -353,34 +347,8 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     s.pageSize = saved.pageSize;
     m_papers.takeBorders(saved.borderLeft, saved.borderTop, saved.borderRight, saved.borderBottom);
 
-    s.desiredPatchesX = saved.desiredPatchesX;
-    s.desiredPatchesY = saved.desiredPatchesY;
-    s.patchesX = saved.patchesX;
-    s.patchesY = saved.patchesY;
-    s.patchMarginX = saved.patchMarginX;
-    s.patchMarginY = saved.patchMarginY;
-    s.minPatchSizeX = saved.minPatchSizeX;
-    s.minPatchSizeY = saved.minPatchSizeY;
-    s.autopositioning = saved.autopositioning;
-    s.manualPosVestra = saved.manualPosVestra;
-    s.manualPosPendra = saved.manualPosPendra;
-    s.startingLinesTintoraDesk = saved.startingLinesTintoraDesk;
-    s.blackWhiteSeparators = saved.blackWhiteSeparators;
-    s.autopositioningBorders = saved.autopositioningBorders;
-    s.showLeftHeader = saved.showLeftHeader;
-    s.showReferenceArea = saved.showReferenceArea;
-    s.showRightHeader = saved.showRightHeader;
-    s.invertHorizontal = saved.invertHorizontal;
-    s.invertVertical = saved.invertVertical;
-    s.rowByRow = saved.rowByRow;
-    s.fillPage = saved.fillPage;
-    s.useReferenceID = saved.useReferenceID;
-    s.useReferenceName = saved.useReferenceName;
-    s.random = saved.random; // the order is in the file already; not shuffled again
-    s.verificationPatches = saved.verificationPatches;
     setTargetVersion(saved.targetVersion);
     setPrinterMedia(saved.printerMedia);
-    s.comment = saved.comment;
     refresh();
     // Inside a frame the sets were kept in the order they fill the inner cells.
     const bool restored = s.hasVerificationFrame() || restoreSetOrder(printedAt);

@@ -5,6 +5,7 @@
 #include "TargetSettings.h"
 
 #include <QDir>
+#include <QStringList>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
@@ -297,6 +298,103 @@ TEST_F(TargetDefinitionTest, ReaderRefusesWhatItCannotTake)
         EXPECT_FALSE(TargetDefinitionReader::parse(xml, s, d, &error)) << c.to.constData();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
         EXPECT_EQ(s.patchesX, 99); // untouched
+    }
+}
+
+// Reopening takes every element of the file one way: copied as saved, taken by the session
+// its own way, or made again by the layout; none twice and none forgotten. Copied are the
+// elements of a record that differs in every field, written and read back, and nothing else:
+// the other elements keep the record they are copied into.
+TEST(TargetDefinitionRestore, EveryElementIsTakenOneWayAndCopiedOnesAreCopied)
+{
+    using TargetDefinitionReader::Restore;
+    QStringList restored;
+    for (Restore how : {Restore::Copied, Restore::BySession, Restore::MadeAgain})
+        restored += TargetDefinitionReader::fieldsRestored(how);
+    QStringList written;
+    for (const auto &[key, value] : kDefaults)
+        written.append(QString::fromStdString(key));
+    EXPECT_EQ(restored.size(), written.size());
+    QStringList sortedRestored = restored, sortedWritten = written;
+    sortedRestored.sort();
+    sortedWritten.sort();
+    EXPECT_EQ(sortedRestored, sortedWritten);
+
+    // Every field away from its default.
+    TargetSettings changed;
+    changed.patchesX = 7;
+    changed.patchesY = 9;
+    changed.desiredPatchesX = 8;
+    changed.desiredPatchesY = 10;
+    changed.targetSize = QSizeF(1234, 5678);
+    changed.pageSize = QSizeF(330000, 255000);
+    changed.autopositioning = false;
+    changed.deviceVestra = false;
+    changed.deviceVestrazq = true;
+    changed.devicePendra = true;
+    changed.deviceDesk = true;
+    changed.devicePrinton = true;
+    changed.useRGB = false;
+    changed.useCMYK = true;
+    changed.useNColor = true;
+    changed.aperture2mm = true;
+    changed.aperture6mm = true;
+    changed.aperture8mm = false;
+    changed.scaleFactor = 0.5;
+    changed.numberOfPages = 4;
+    changed.patchMarginX = 250;
+    changed.patchMarginY = 750;
+    changed.patchSizeX = 9000;
+    changed.patchSizeY = 8500;
+    changed.minPatchSizeX = 8000;
+    changed.minPatchSizeY = 7000;
+    changed.printerMedia = QStringLiteral("Press 4");
+    changed.targetVersion = QStringLiteral("2.1");
+    changed.manualPosVestra = false;
+    changed.manualPosPendra = true;
+    changed.startingLinesTintoraDesk = true;
+    changed.blackWhiteSeparators = true;
+    changed.autopositioningBorders = true;
+    changed.showLeftHeader = false;
+    changed.showReferenceArea = false;
+    changed.showRightHeader = true;
+    changed.invertHorizontal = true;
+    changed.invertVertical = true;
+    changed.borderLeft = 11000;
+    changed.borderRight = 12000;
+    changed.borderTop = 13000;
+    changed.borderBottom = 14000;
+    changed.rowByRow = false;
+    changed.fillPage = false;
+    changed.referenceFileName = QStringLiteral("other.ref");
+    changed.previewFile = QStringLiteral("/x/Previews/other.bmp");
+    changed.advancedMode = true;
+    changed.useReferenceID = false;
+    changed.useReferenceName = true;
+    changed.random = true;
+    changed.verificationPatches = true;
+    changed.comment = QStringLiteral("a comment");
+    TargetSettings saved;
+    TargetDefinitionReader::Definition d;
+    QString error;
+    ASSERT_TRUE(TargetDefinitionReader::parse(TargetDefinitionWriter::toXml(changed, 5), saved, d, &error))
+        << error.toStdString();
+
+    TargetSettings taken;
+    TargetDefinitionReader::copyRestored(saved, taken);
+    const Entries before = parse(TargetDefinitionWriter::toXml(TargetSettings(), 6));
+    const Entries after = parse(TargetDefinitionWriter::toXml(taken, 6));
+    const Entries wanted = parse(TargetDefinitionWriter::toXml(changed, 5));
+    const QStringList copied = TargetDefinitionReader::fieldsRestored(Restore::Copied);
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_EQ(wanted.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const std::string &key = after[i].first;
+        EXPECT_NE(wanted[i].second, before[i].second) << key << " is not changed by the test";
+        if (copied.contains(QString::fromStdString(key)))
+            EXPECT_EQ(after[i].second, wanted[i].second) << key << " is not copied";
+        else
+            EXPECT_EQ(after[i].second, before[i].second) << key << " is copied, but restored otherwise";
     }
 }
 
