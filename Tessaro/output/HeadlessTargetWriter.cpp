@@ -43,10 +43,8 @@ TargetSaveResult HeadlessTargetWriter::write(TargetSession &session, const Targe
 {
     TargetSettings &settings = session.settings();
     PagePainter painter(settings);
-    const QSize shown = PagePainter::fittedSize(settings, QSize(kPageAreaWidth, kPageAreaHeight));
-    painter.setScreenSize(shown);
     // The definition records the scale the page is shown at, as the window's does.
-    settings.scaleFactor = PagePainter::scaleFor(settings, shown.width(), shown.height(), settings.scaleFactor);
+    settings.scaleFactor = painter.showAt(PagePainter::fittedSize(settings, QSize(kPageAreaWidth, kPageAreaHeight)));
     if (session.reference())
         painter.setupPatches(session.reference(), session.placement());
     PrintedSaveQuestions questions(m_overwrite, m_messages, m_errors);

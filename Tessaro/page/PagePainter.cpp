@@ -327,6 +327,12 @@ void PagePainter::setupPatches(ReferenceFileData *reference, const PatchPlacemen
     }
 }
 
+double PagePainter::showAt(const QSize &size)
+{
+    m_screenSize = size;
+    return scaleFor(m_settings, size.width(), size.height(), m_settings.scaleFactor);
+}
+
 QString PagePainter::footerText(int page) const
 {
     QString text = QStringLiteral("Created with Quorvane Vantrel ") + QLatin1String(SuiteEnvironment::SuiteVersion) +

@@ -51,6 +51,9 @@ public:
 
     // The size the page is shown at; the preview bitmap and the DCS composite follow it.
     void setScreenSize(const QSize &size) { m_screenSize = size; }
+    // Shows the page at `size` and returns the scale it is shown at, which the target
+    // definition records (the settings' scaleFactor).
+    double showAt(const QSize &size);
     QSize screenSize() const { return m_screenSize; }
 
     // The footer text of `page` (also drawn on the page).

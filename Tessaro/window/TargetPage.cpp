@@ -37,8 +37,7 @@ int TargetPage::heightForWidth(int w) const
 
 void TargetPage::scaleToSize(int w, int h)
 {
-    m_settings->scaleFactor = PagePainter::scaleFor(*m_settings, w, h, m_settings->scaleFactor);
-    m_painter.setScreenSize(QSize(w, h));
+    m_settings->scaleFactor = m_painter.showAt(QSize(w, h));
 }
 
 void TargetPage::fitIntoContainer(const QSize &containerSize)
