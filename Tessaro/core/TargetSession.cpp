@@ -23,11 +23,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Tessaro", text);
-}
-
 const QLatin1String kTempSuffix(".temp");
 
 // Base name of a reference; a ".temp" working copy is named after the file it copies.
@@ -232,7 +227,8 @@ void TargetSession::takeReference(std::unique_ptr<ReferenceFileData> data, const
     m_referencePath = path;
     m_settings.referenceFile = path;
     m_settings.pageReferenceOverride.clear();
-    setTargetName(referenceBaseName(path));
+    // Fields are set as they are; the refresh at the end sees the whole reference.
+    m_settings.targetName = referenceBaseName(path).left(TargetLimits::kTargetNameLength);
     m_reference->RandomizeData(m_settings.random);
     const bool nColor = m_reference->extraChannelCount > 0;
     m_settings.useRGB = m_reference->isRGB;
@@ -347,8 +343,8 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
     s.pageSize = saved.pageSize;
     m_papers.takeBorders(saved.borderLeft, saved.borderTop, saved.borderRight, saved.borderBottom);
 
-    setTargetVersion(saved.targetVersion);
-    setPrinterMedia(saved.printerMedia);
+    s.targetVersion = saved.targetVersion.left(TargetLimits::kVersionLength);
+    s.printerMedia = saved.printerMedia.left(TargetLimits::kPrinterMediaLength);
     refresh();
     // Inside a frame the sets were kept in the order they fill the inner cells.
     const bool restored = s.hasVerificationFrame() || restoreSetOrder(printedAt);
@@ -546,32 +542,55 @@ void TargetSession::setRandom(bool on)
     refresh();
 }
 
+void TargetSession::setOption(bool TargetSettings::*option, bool on)
+{
+    m_settings.*option = on;
+    refresh();
+}
+
+void TargetSession::setAperture(InstrumentCatalogue::Aperture aperture, bool on)
+{
+    InstrumentCatalogue::setAperture(m_settings, aperture, on);
+    refresh();
+}
+
+bool TargetSession::setAutopositioningBorders(bool on)
+{
+    const bool separatorsEnabled = InstrumentCatalogue::setAutopositioningBorders(m_settings, on);
+    refresh();
+    return separatorsEnabled;
+}
+
 void TargetSession::setTargetName(const QString &text)
 {
     m_settings.targetName = text.left(TargetLimits::kTargetNameLength);
+    refresh();
 }
 
 void TargetSession::setTargetVersion(const QString &text)
 {
     m_settings.targetVersion = text.left(TargetLimits::kVersionLength);
+    refresh();
 }
 
 void TargetSession::setPrinterMedia(const QString &text)
 {
     m_settings.printerMedia = text.left(TargetLimits::kPrinterMediaLength);
+    refresh();
 }
 
 void TargetSession::refresh()
 {
     PageLayout::runLayout(m_settings, 0);
     m_findings = LayoutValidation::findings(m_settings, hasReference());
-    if (!m_reference || !hasReference())
-        return;
-    m_orderFlags = PatchPlacement::orderFlags(m_settings);
-    m_reference->AddVerificationFrame(m_settings.hasVerificationFrame(), m_settings.patchesX, m_settings.patchesY,
-                                      m_settings.numberOfPages);
-    m_placement = PatchPlacement::compute(m_settings, *m_reference, m_orderFlags);
-    m_placement.applyPrintOrder(*m_reference);
+    if (m_reference && hasReference()) {
+        m_orderFlags = PatchPlacement::orderFlags(m_settings);
+        m_reference->AddVerificationFrame(m_settings.hasVerificationFrame(), m_settings.patchesX, m_settings.patchesY,
+                                          m_settings.numberOfPages);
+        m_placement = PatchPlacement::compute(m_settings, *m_reference, m_orderFlags);
+        m_placement.applyPrintOrder(*m_reference);
+    }
+    emit changed();
 }
 
 QString TargetSession::patchCountText() const

@@ -19,6 +19,7 @@
 #include "TargetSettings.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -84,8 +85,10 @@ public:
     virtual TargetSaveResult write(TargetSession &session, const TargetSaveRequest &request) = 0;
 };
 
-class TargetSession
+class TargetSession : public QObject
 {
+    Q_OBJECT
+
 public:
     enum class LoadStatus {
         Loaded,
@@ -188,12 +191,20 @@ public:
     void resetToDefault();
     // Random order of the reference's sets (file order when off), then a refresh.
     void setRandom(bool on);
-    // Target info, at most the lengths of TargetLimits; longer text is cut.
+    // A layout option the operator switches (a flag of the record), then a refresh.
+    void setOption(bool TargetSettings::*option, bool on);
+    // An aperture box of the Custom instrument (InstrumentCatalogue::setAperture), then a
+    // refresh.
+    void setAperture(InstrumentCatalogue::Aperture aperture, bool on);
+    // Patch recognition borders (InstrumentCatalogue::setAutopositioningBorders), then a
+    // refresh; whether the black / white separators may be chosen.
+    bool setAutopositioningBorders(bool on);
+    // Target info, at most the lengths of TargetLimits (longer text is cut), then a refresh.
     void setTargetName(const QString &text);
     void setTargetVersion(const QString &text);
     void setPrinterMedia(const QString &text);
 
-    // Layout, validation and placement.
+    // Layout, validation and placement; announced by changed().
     void refresh();
     const QList<ValidationFinding> &findings() const { return m_findings; }
     ValidationCounts counts() const { return LayoutValidation::counts(m_findings); }
@@ -208,6 +219,10 @@ public:
     // Saves through `writer`; the record keeps the resolution, comment and file names of
     // the save.
     TargetSaveResult save(const TargetSaveRequest &request, TargetWriter &writer);
+
+signals:
+    // The layout, findings and placement were made again (every refresh).
+    void changed();
 
 private:
     bool initSpectralModel(ReferenceFileData &data, SessionQuestions &questions) const;

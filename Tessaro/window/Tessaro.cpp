@@ -51,6 +51,8 @@ Tessaro::Tessaro(std::unique_ptr<UserInteraction> interaction_, const SuiteEnvir
     sizeForPageArea();
     createTargetPage();
     showFindings();
+    // Every refresh of the session, whoever asked for it, is shown.
+    connect(&session, &TargetSession::changed, this, &Tessaro::showRefresh);
 }
 
 void Tessaro::sizeForPageArea()
@@ -270,7 +272,6 @@ void Tessaro::applyMode()
 void Tessaro::refresh()
 {
     session.refresh();
-    showRefresh();
 }
 
 void Tessaro::showRefresh()
@@ -284,8 +285,7 @@ void Tessaro::showRefresh()
 
 void Tessaro::previewTarget()
 {
-    refresh();
-    updateValueLabels();
+    session.refresh();
 }
 
 void Tessaro::updateValueLabels()
@@ -312,73 +312,61 @@ void Tessaro::currentPageChanged()
 void Tessaro::targetNameChanged(const QString &text)
 {
     session.setTargetName(text);
-    refresh();
 }
 
 void Tessaro::printerMediaChanged(const QString &text)
 {
     session.setPrinterMedia(text);
-    refresh();
 }
 
 void Tessaro::versionChanged(const QString &text)
 {
     session.setTargetVersion(text);
-    refresh();
 }
 
 void Tessaro::autoPositioningSelected()
 {
-    settings.autopositioning = ui.checkBoxAutoPositioning->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::autopositioning, ui.checkBoxAutoPositioning->isChecked());
 }
 
 void Tessaro::manualPositioningVestraSelected()
 {
-    settings.manualPosVestra = ui.checkBoxManualPositioningVestra->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::manualPosVestra, ui.checkBoxManualPositioningVestra->isChecked());
 }
 
 void Tessaro::manualPositioningPendraSelected()
 {
-    settings.manualPosPendra = ui.checkBoxManualPositioningPendra->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::manualPosPendra, ui.checkBoxManualPositioningPendra->isChecked());
 }
 
 void Tessaro::startingLinesTintoraDeskSelected()
 {
-    settings.startingLinesTintoraDesk = ui.checkBoxStartingLinesDesk->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::startingLinesTintoraDesk, ui.checkBoxStartingLinesDesk->isChecked());
 }
 
 void Tessaro::blackWhiteSeparatorsSelected()
 {
-    settings.blackWhiteSeparators = ui.checkBoxBlackWhiteSeparators->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::blackWhiteSeparators, ui.checkBoxBlackWhiteSeparators->isChecked());
 }
 
 void Tessaro::includeLeftHeaderSelected()
 {
-    settings.showLeftHeader = ui.checkBoxIncludeLeftHeader->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::showLeftHeader, ui.checkBoxIncludeLeftHeader->isChecked());
 }
 
 void Tessaro::includeRightHeaderSelected()
 {
-    settings.showRightHeader = ui.checkBoxIncludeRightHeader->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::showRightHeader, ui.checkBoxIncludeRightHeader->isChecked());
 }
 
 void Tessaro::referenceAreaSelected()
 {
-    settings.showReferenceArea = ui.checkBoxReferenceArea->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::showReferenceArea, ui.checkBoxReferenceArea->isChecked());
 }
 
 void Tessaro::rowByRowSelected()
 {
-    settings.rowByRow = ui.radioButtonRowByRow->isChecked();
-    refresh();
+    session.setOption(&TargetSettings::rowByRow, ui.radioButtonRowByRow->isChecked());
 }
 
 void Tessaro::columnBycolumnSelected()
@@ -388,14 +376,12 @@ void Tessaro::columnBycolumnSelected()
 
 void Tessaro::flipHorizontalSelected()
 {
-    settings.invertHorizontal = ui.checkBoxFlipHorizontal->isChecked();
-    refresh();
+    session.setOption(&TargetSettings::invertHorizontal, ui.checkBoxFlipHorizontal->isChecked());
 }
 
 void Tessaro::flipVerticalSelected()
 {
-    settings.invertVertical = ui.checkBoxFlipVertical->isChecked();
-    refresh();
+    session.setOption(&TargetSettings::invertVertical, ui.checkBoxFlipVertical->isChecked());
 }
 
 void Tessaro::togglePS()

@@ -83,33 +83,28 @@ void Tessaro::showInstrument()
 
 void Tessaro::aperture2mmSelected()
 {
-    InstrumentCatalogue::setAperture(settings, InstrumentCatalogue::Aperture2mm, ui.checkBox2mmAperture->isChecked());
+    session.setAperture(InstrumentCatalogue::Aperture2mm, ui.checkBox2mmAperture->isChecked());
     ui.checkBox2mmAperture->setChecked(settings.aperture2mm);
-    previewTarget();
 }
 
 void Tessaro::aperture6mmSelected()
 {
-    InstrumentCatalogue::setAperture(settings, InstrumentCatalogue::Aperture6mm, ui.checkBox6mmAperture->isChecked());
+    session.setAperture(InstrumentCatalogue::Aperture6mm, ui.checkBox6mmAperture->isChecked());
     ui.checkBox2mmAperture->setChecked(settings.aperture2mm);
-    previewTarget();
 }
 
 void Tessaro::aperture8mmSelected()
 {
-    InstrumentCatalogue::setAperture(settings, InstrumentCatalogue::Aperture8mm, ui.checkBox8mmAperture->isChecked());
+    session.setAperture(InstrumentCatalogue::Aperture8mm, ui.checkBox8mmAperture->isChecked());
     ui.checkBox2mmAperture->setChecked(settings.aperture2mm);
-    previewTarget();
 }
 
 void Tessaro::autopositioningBordersSelected()
 {
     // Recognition borders replace the black / white separators.
-    const bool separatorsEnabled = InstrumentCatalogue::setAutopositioningBorders(
-        settings, ui.checkBoxAutopositioningBorders->isChecked());
+    const bool separatorsEnabled = session.setAutopositioningBorders(ui.checkBoxAutopositioningBorders->isChecked());
     ui.checkBoxBlackWhiteSeparators->setEnabled(separatorsEnabled);
     ui.checkBoxBlackWhiteSeparators->setChecked(false);
-    previewTarget();
 }
 
 void Tessaro::syncPaperCombo()

@@ -314,26 +314,22 @@ void Tessaro::toggleMode()
 
 void Tessaro::idFromRefFileSelected()
 {
-    settings.useReferenceID = ui.checkBoxIdFromRefFile->isChecked();
+    session.setOption(&TargetSettings::useReferenceID, ui.checkBoxIdFromRefFile->isChecked());
     relabelPatches();
-    refresh();
 }
 
 void Tessaro::nameFromRefFileSelected()
 {
-    settings.useReferenceName = ui.checkBoxNameFromRefFile->isChecked();
+    session.setOption(&TargetSettings::useReferenceName, ui.checkBoxNameFromRefFile->isChecked());
     relabelPatches();
-    refresh();
 }
 
 void Tessaro::addVerificationPatches()
 {
-    settings.verificationPatches = ui.checkBoxAddVerificationPatches->isChecked();
-    previewTarget();
+    session.setOption(&TargetSettings::verificationPatches, ui.checkBoxAddVerificationPatches->isChecked());
 }
 
 void Tessaro::randomSelected()
 {
     session.setRandom(ui.checkBoxRandom->isChecked());
-    showRefresh();
 }

@@ -115,6 +115,43 @@ protected:
     RecordedQuestions questions;
 };
 
+// Each setter stores its value, refreshes and announces it once: what the window shows
+// follows from changed() alone. The refresh sees the new value (the findings, the layout).
+TEST_F(TargetSessionTest, SettersRefreshAndAnnounceOnce)
+{
+    ASSERT_EQ(load(write("announce.ref", rgbReference(40))), TargetSession::LoadStatus::Loaded);
+    int announced = 0;
+    QObject::connect(session.get(), &TargetSession::changed, [&announced] { ++announced; });
+    auto versionWarnings = [this] {
+        int n = 0;
+        for (const ValidationFinding &f : session->findings())
+            n += f.kind == ValidationFinding::eWarning && f.title == QStringLiteral("Version");
+        return n;
+    };
+    ASSERT_EQ(versionWarnings(), 1);
+
+    session->setTargetVersion(QStringLiteral("1.0"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(session->settings().targetVersion, QStringLiteral("1.0"));
+    EXPECT_EQ(versionWarnings(), 0) << "the findings were made again";
+
+    session->setTargetName(QStringLiteral("Press 4"));
+    session->setPrinterMedia(QStringLiteral("Gloss 135"));
+    EXPECT_EQ(announced, 3);
+
+    ASSERT_EQ(session->placement().placed().size(), 40u);
+    session->setOption(&TargetSettings::verificationPatches, true);
+    EXPECT_EQ(announced, 4);
+    EXPECT_TRUE(session->settings().verificationPatches);
+    EXPECT_GT(session->placement().placed().size(), 40u) << "the frame's patches are placed";
+
+    session->setRandom(true);
+    session->setAperture(InstrumentCatalogue::Aperture2mm, true);
+    session->setAutopositioningBorders(true);
+    EXPECT_EQ(announced, 7);
+    EXPECT_TRUE(session->settings().autopositioningBorders);
+}
+
 TEST_F(TargetSessionTest, StartsWithoutReferenceAndAsksForOne)
 {
     EXPECT_FALSE(session->hasReference());
