@@ -248,7 +248,14 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
         return finish();
     if (exists && !m_questions.overwrite(saveTitle(), tr("The selected target name already exists. Do you want to overwrite?")))
         return Declined;
+    return writeTarget(inputs, resolution, extension, exists);
+}
 
+TargetSaver::Result TargetSaver::writeTarget(const TargetSaveInputs &inputs, int resolution, const QString &extension,
+                                             bool replacing)
+{
+    const QString name = settings().targetName;
+    const QString moduleFolder = QFileInfo(m_targetsFolder).path();
     setBusy(true);
     const int previousResolution = settings().resolution;
     const QString previousComment = settings().comment;
@@ -331,7 +338,7 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     } else {
         // An archive or file that failed would pass for a complete target: none is moved in.
         transaction.abort();
-        m_errors.append(exists ? tr("Nothing of the target was replaced: the target saved before stays as it was.")
+        m_errors.append(replacing ? tr("Nothing of the target was replaced: the target saved before stays as it was.")
                                : tr("Nothing of the target was saved."));
     }
     m_progress.reset();

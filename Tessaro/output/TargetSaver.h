@@ -93,6 +93,10 @@ public:
 
 private:
     Result refuse(Result result, const QString &text);
+    // The files of the target made aside and put in place together (save() has checked the
+    // inputs, named the files and asked its questions); `replacing`: files of the target
+    // are there already.
+    Result writeTarget(const TargetSaveInputs &inputs, int resolution, const QString &extension, bool replacing);
     // Why no page file can hold the target's page at `dpi`; empty when one can.
     QString pageSizeProblem(const TargetSaveInputs &inputs, int dpi) const;
     void setBusy(bool busy);
