@@ -8,8 +8,6 @@
 #include <mutex>
 #include <utility>
 
-#include <sys/mman.h>
-
 namespace
 {
 std::atomic<int> gMeasuringMode{1};
@@ -18,58 +16,22 @@ std::atomic<int> gMeasuringMode{1};
 // A released block of up to kSpareBytes is kept for the next target: a report parses the
 // job's measurement text and then fills a target of the same grid, and pages already in
 // the process are cleared far faster than fresh ones are faulted in.
-//
-// A record is 15 KB, so a grid of a few hundred patches takes megabytes. Such a block is
-// mapped in 2 MiB units and asked for transparent huge pages: a few faults clear it
-// instead of one fault per 4 KiB page, which costs more than the report's own work.
-struct BlockHeader
+struct alignas(16) BlockHeader
 {
-    size_t bytes;      // room for records behind the header
-    size_t mapped;     // bytes of the block's own mapping; 0 when it came from calloc
+    size_t bytes;   // room for records behind the header
 };
 constexpr size_t kSpareBytes = size_t(16) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
 std::mutex gSpareMutex;
 BlockHeader* gSpare = nullptr;
 
-void FreeBlock(BlockHeader* block)
-{
-    if (block && block->mapped)
-        munmap(block, block->mapped);
-    else
-        std::free(block);
-}
+void FreeBlock(BlockHeader* block) { std::free(block); }
 
 // A zero-filled block for `bytes` of records.
 BlockHeader* NewBlock(size_t bytes)
 {
-    const size_t total = sizeof(BlockHeader) + bytes;
-#ifdef MADV_HUGEPAGE
-    if (total >= kHugePage / 2) {
-        // Rounded to whole huge pages, starting on one.
-        const size_t mapped = (total + kHugePage - 1) / kHugePage * kHugePage;
-        void* area = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (area != MAP_FAILED) {
-            char* start = static_cast<char*>(area);
-            char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
-            if (aligned > start)
-                munmap(start, size_t(aligned - start));
-            const size_t tail = size_t(start + mapped + kHugePage - (aligned + mapped));
-            if (tail > 0)
-                munmap(aligned + mapped, tail);
-            madvise(aligned, mapped, MADV_HUGEPAGE);
-            auto* block = reinterpret_cast<BlockHeader*>(aligned);
-            block->bytes = bytes;
-            block->mapped = mapped;
-            return block;
-        }
-    }
-#endif
-    auto* block = static_cast<BlockHeader*>(std::calloc(1, total));
-    if (block) {
+    auto* block = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
+    if (block)
         block->bytes = bytes;
-        block->mapped = 0;
-    }
     return block;
 }
 

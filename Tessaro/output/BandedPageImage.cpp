@@ -1,6 +1,7 @@
 #include "BandedPageImage.h"
 
 #include "PageFurnitureRecorder.h"
+#include "SpeedMechanisms.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -144,7 +145,7 @@ void BandedPageImage::paintBand(int top)
     const int margin = wholePage ? 0 : kMargin;
     const int first = std::max(0, top - margin);
     const int end = std::min(m_height, bandEnd + margin);
-    if (wholePage || !mapBand(first, end)) {
+    if (wholePage || SpeedMechanisms::Off("memfd") || !mapBand(first, end)) {
         if (m_paintedEnd > m_paintedFirst)
             release(m_paintedFirst, m_paintedEnd);
     }

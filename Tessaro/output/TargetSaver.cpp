@@ -14,6 +14,7 @@
 #include "PdfPageWriter.h"
 #include "PreviewBitmap.h"
 #include "SaveTransaction.h"
+#include "SpeedMechanisms.h"
 #include "TargetPackage.h"
 #include "PagePainter.h"
 #include "TiffWriter.h"
@@ -277,8 +278,10 @@ TargetSaver::Result TargetSaver::writeTarget(const TargetSaveInputs &inputs, int
     const QString stagingBase = QFileInfo(stagedPages.value(0)).path() + QLatin1Char('/') + name;
     // Each page is deflated for the archive while the next one is made. The deflater's thread
     // writes into the staging folder: it is ended before the folder is committed or dropped.
-    std::optional<EntryDeflater> deflater(std::in_place, transaction.stagingFolder());
-    m_deflater = &*deflater;
+    std::optional<EntryDeflater> deflater;
+    if (!SpeedMechanisms::Off("deflate-thread"))
+        deflater.emplace(transaction.stagingFolder());
+    m_deflater = deflater ? &*deflater : nullptr;
     auto endDeflater = [&] {
         m_deflater = nullptr;
         deflater.reset();

@@ -5,6 +5,7 @@
 
 #include "EmbeddedProfiles.h"
 #include "ReferenceFileData.h"
+#include "SpeedMechanisms.h"
 #include "TargetSettings.h"
 #include "Units.h"
 
@@ -269,6 +270,7 @@ bool TiffOutput::open(QIODevice *device, const QString &name, const TiffPageForm
                                    * static_cast<std::size_t>(format.bitsPerSample / 8);
     m_lineBytes = static_cast<std::size_t>(format.width) * pixelBytes;
     m_encoder.setPixelBytes(pixelBytes);
+    m_libtiffLzw = SpeedMechanisms::Off("lzw");
     m_nextRow = 0;
     m_strip = 0;
     m_stripOpen = false;
@@ -307,6 +309,14 @@ bool TiffOutput::writeScanline(const uint8_t *line, int row)
                       .arg(row)
                       .arg(m_nextRow);
         return false;
+    }
+    if (m_libtiffLzw) {
+        if (TIFFWriteScanline(m_tiff, const_cast<uint8_t *>(line), static_cast<uint32_t>(row), 0) < 0) {
+            m_error = failure(QStringLiteral("TIFFWriteScanline failed at line y=%1").arg(row));
+            return false;
+        }
+        ++m_nextRow;
+        return true;
     }
     if (!m_stripOpen) {
         m_encoder.beginStrip(m_encoded);

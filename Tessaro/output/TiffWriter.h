@@ -80,6 +80,7 @@ private:
     uint32_t m_nextRow = 0;
     uint32_t m_strip = 0;
     bool m_stripOpen = false;           // lines of strip m_strip are in the encoder
+    bool m_libtiffLzw = false;          // lines go to libtiff's own LZW (a measurement's switch)
     std::vector<uint8_t> m_encoded;     // codes of that strip
     LzwEncoder m_encoder;
     QIODevice *m_device = nullptr;
