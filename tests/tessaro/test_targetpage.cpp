@@ -12,6 +12,7 @@
 #include "InstrumentCatalogue.h"
 #include "PageFurnitureRecorder.h"
 #include "PageLayout.h"
+#include "SessionTestSupport.h"
 #include "SuiteEnvironment.h"
 #include "TargetSession.h"
 #include "Units.h"
@@ -221,12 +222,7 @@ TEST_P(FooterPlace, KeepsClearOfTheFurniture)
     const FooterCase c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    SuitePlatform platform;
-    platform.documentsFolder = dir.filePath("Documents");
-    platform.applicationFolder = dir.filePath("App");
-    platform.tempFolder = dir.filePath("Temp");
-    platform.appDataOverride = dir.filePath("AppData");
-    SuiteEnvironment environment(platform);
+    SuiteEnvironment environment(sessiontest::PlatformIn(dir));
     TargetSession session(environment);
     session.start();
     const QString path = dir.filePath("Press proof with a long file name.txt");

@@ -2,6 +2,7 @@
 // refresh (layout, findings, placement), the placement of every set on every page for
 // every order, and the entry limits the dialogs and the command line share.
 #include "PatchPlacement.h"
+#include "SessionTestSupport.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
 #include "TargetLimits.h"
@@ -57,12 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        SuitePlatform platform;
-        platform.documentsFolder = dir.filePath("Documents");
-        platform.applicationFolder = dir.filePath("App");
-        platform.tempFolder = dir.filePath("Temp");
-        platform.appDataOverride = dir.filePath("AppData");
-        environment = std::make_unique<SuiteEnvironment>(platform);
+        environment = std::make_unique<SuiteEnvironment>(sessiontest::PlatformIn(dir));
         session = std::make_unique<TargetSession>(*environment);
         session->start();
     }
