@@ -120,7 +120,7 @@ bool chooseWord(const char *name, const QString &value, std::initializer_list<st
 QStringList instrumentTexts(bool advanced)
 {
     QStringList texts;
-    for (const ComboEntry &entry : InstrumentCatalogue::comboEntries(advanced))
+    for (const InstrumentEntry &entry : InstrumentCatalogue::entries(advanced))
         texts.append(entry.text);
     return texts;
 }
@@ -221,7 +221,7 @@ struct OptionSpec
 bool readInstrument(const QString &value, BatchOptions &o, QString *error)
 {
     const QString wanted = value.trimmed();
-    const QString custom = InstrumentCatalogue::comboText(DevOption::Custom);
+    const QString custom = InstrumentCatalogue::displayName(DevOption::Custom);
     bool known = false;
     for (const QString &text : instrumentTexts(true))
         known = known || text.compare(wanted, Qt::CaseInsensitive) == 0;
@@ -344,7 +344,7 @@ const std::vector<OptionSpec> &optionTable()
         {opt::instrument, tr("name"),
          tr("Measurement device, as the combo box names it: %1; \"%2\" with --mode advanced only. "
             "Default: the instrument restored from the user settings.")
-             .arg(quotedList(instrumentTexts(false)), InstrumentCatalogue::comboText(DevOption::Custom)),
+             .arg(quotedList(instrumentTexts(false)), InstrumentCatalogue::displayName(DevOption::Custom)),
          false, readInstrument},
         {opt::paper, tr("name|WxH"),
          tr("Paper: a name of the paper list (e.g. \"A4\", or the combo text \"A4 (297x210)\"), or "
@@ -675,7 +675,7 @@ bool BatchDriver::chooseInstrument(const BatchOptions &o)
     if (!o.instrument)
         return true;
     QStringList texts;
-    for (const ComboEntry &entry : m_session.instrumentEntries()) {
+    for (const InstrumentEntry &entry : m_session.instrumentEntries()) {
         texts.append(entry.text);
         if (entry.text.compare(o.instrument->trimmed(), Qt::CaseInsensitive) == 0) {
             if (entry.option != m_session.instrument())
@@ -700,11 +700,11 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
         PaperCatalogue::addPaper(
             settings, PaperSize(*o.paperName, static_cast<int>(Units::MicrometresFromMillimetres(o.paperWidth)),
                                 static_cast<int>(Units::MicrometresFromMillimetres(o.paperHeight)), 0.0, 0.0, 0.0, 0.0, false));
-        papers.fillCombo();
+        papers.adoptSelectedPaper();
         m_session.refresh();
     }
 
-    const QStringList texts = papers.comboTexts();
+    const QStringList texts = papers.listTexts();
     int index = -1;
     for (int i = 0; i < settings.papers.size() && i < texts.size() && index < 0; ++i) {
         const PaperSize &paper = settings.papers[i];
@@ -932,7 +932,7 @@ void BatchDriver::printTarget(const BatchOptions &o)
 {
     const TargetSettings &s = m_session.settings();
     const PaperCatalogue &papers = m_session.papers();
-    const QString paper = papers.comboTexts().value(papers.currentIndex());
+    const QString paper = papers.listTexts().value(papers.currentIndex());
 
     m_io.line(tr("Reference: %1 (%2, %3 patches)")
                   .arg(native(m_session.referencePath()), m_session.colourSpaceText())
@@ -940,7 +940,7 @@ void BatchDriver::printTarget(const BatchOptions &o)
     m_io.line(tr("Target: %1, version %2, %3 mode")
                   .arg(quoted(s.targetName), quoted(s.targetVersion),
                        m_session.isEasyMode() ? QStringLiteral("Easy") : QStringLiteral("Advanced")));
-    m_io.line(tr("Instrument: %1").arg(InstrumentCatalogue::comboText(m_session.instrument())));
+    m_io.line(tr("Instrument: %1").arg(InstrumentCatalogue::displayName(m_session.instrument())));
     m_io.line(tr("Paper: %1, borders %2/%3/%4/%5 mm (left/top/right/bottom)")
                   .arg(paper, millimetres(Units::MillimetresFromMicrometres(s.borderLeft)), millimetres(Units::MillimetresFromMicrometres(s.borderTop)),
                        millimetres(Units::MillimetresFromMicrometres(s.borderRight)), millimetres(Units::MillimetresFromMicrometres(s.borderBottom))));

@@ -1,4 +1,4 @@
-// Instrument defaults, minimum patch size and restore of the instrument combo.
+// Instrument defaults, minimum patch size and the instrument restored from the flags.
 #include "InstrumentCatalogue.h"
 
 #include "TargetSettings.h"
@@ -87,7 +87,7 @@ constexpr double kRecognitionBorderSeparator = 200; // um
 
 } // namespace
 
-QString InstrumentCatalogue::comboText(DevOption option)
+QString InstrumentCatalogue::displayName(DevOption option)
 {
     switch (option) {
     case DevOption::TintoraDesk:
@@ -120,19 +120,19 @@ QString InstrumentCatalogue::comboText(DevOption option)
     return QCoreApplication::translate("Tessaro", "Custom");
 }
 
-QList<ComboEntry> InstrumentCatalogue::allComboEntries()
+QList<InstrumentEntry> InstrumentCatalogue::allEntries()
 {
-    QList<ComboEntry> entries;
+    QList<InstrumentEntry> entries;
     for (int i = 0; i < kDevOptionCount; ++i) {
         const auto option = static_cast<DevOption>(i);
-        entries.append({comboText(option), option});
+        entries.append({displayName(option), option});
     }
     return entries;
 }
 
-QList<ComboEntry> InstrumentCatalogue::comboEntries(bool advancedMode)
+QList<InstrumentEntry> InstrumentCatalogue::entries(bool advancedMode)
 {
-    QList<ComboEntry> entries = allComboEntries();
+    QList<InstrumentEntry> entries = allEntries();
     if (!advancedMode)
         entries.removeLast();
     return entries;

@@ -43,7 +43,7 @@ struct InstrumentControls
     OptionBoxState referenceArea;         // checkBoxReferenceArea
 };
 
-struct ComboEntry
+struct InstrumentEntry
 {
     QString text;
     DevOption option;
@@ -54,12 +54,12 @@ class InstrumentCatalogue
 public:
     enum Aperture { Aperture2mm, Aperture6mm, Aperture8mm };
 
-    // Translated combo text of an instrument ("Tintora Vestra 8mm").
-    static QString comboText(DevOption option);
-    // The 13 entries in value order, as the combo is filled.
-    static QList<ComboEntry> allComboEntries();
+    // Translated name of an instrument ("Tintora Vestra 8mm"), as lists show it.
+    static QString displayName(DevOption option);
+    // The 13 instruments in value order, as a list of them shows them.
+    static QList<InstrumentEntry> allEntries();
     // Entries of the given mode: "Custom" only in Advanced mode.
-    static QList<ComboEntry> comboEntries(bool advancedMode);
+    static QList<InstrumentEntry> entries(bool advancedMode);
 
     // Applies the instrument's defaults to the record: the six instrument
     // flags, the options, apertures, page content, the separator, the minimum

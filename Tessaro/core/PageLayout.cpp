@@ -176,14 +176,14 @@ bool PageLayout::tighten(TargetSettings &s)
     return false;
 }
 
-void PageLayout::resetToDefault(TargetSettings &s, DevOption comboInstrument)
+void PageLayout::resetToDefault(TargetSettings &s, DevOption instrument)
 {
     s.patchMarginX = 0;
     s.patchMarginY = 0;
     InstrumentCatalogue::updateMinimumPatchSize(s);
     s.patchSizeX = s.minPatchSizeX;
     s.patchSizeY = s.minPatchSizeY;
-    if (comboInstrument == DevOption::TintoraVestraZqTextile) {
+    if (instrument == DevOption::TintoraVestraZqTextile) {
         s.patchMarginX = 1000;
         s.patchMarginY = 1000;
     }

@@ -27,12 +27,12 @@ public:
     static int runLayout(TargetSettings &settings, int depth = 0);
 
     // onResetToDefault without the widgets: separators 0 (1 x 1 mm for the
-    // textile instrument in the combo), the minimum patch size recomputed and
+    // textile instrument chosen), the minimum patch size recomputed and
     // taken as patch size, no wished counts, row-by-row order without flips.
     // The caller then refreshes the separator label, checks
     // radioButtonRowByRow, unchecks both flip boxes and, when redrawing,
     // previews the target.
-    static void resetToDefault(TargetSettings &settings, DevOption comboInstrument);
+    static void resetToDefault(TargetSettings &settings, DevOption instrument);
 
 private:
     // One run without the nested ones; true when the tightening asks for another.

@@ -1,4 +1,4 @@
-// Paper list, paper combo index and the instrument's own paper.
+// Paper list, its current index and the instrument's own paper.
 #include "PaperCatalogue.h"
 
 #include "TargetSettings.h"
@@ -14,15 +14,15 @@ PaperCatalogue::PaperCatalogue(TargetSettings *settings)
 {
 }
 
-QStringList PaperCatalogue::comboTexts() const
+QStringList PaperCatalogue::listTexts() const
 {
     QStringList texts;
     for (const PaperSize &paper : std::as_const(m_settings->papers))
-        texts.append(paper.comboText());
+        texts.append(paper.listText());
     return texts;
 }
 
-void PaperCatalogue::fillCombo()
+void PaperCatalogue::adoptSelectedPaper()
 {
     const QList<PaperSize> &papers = m_settings->papers;
     if (papers.isEmpty()) {
@@ -101,9 +101,9 @@ void PaperCatalogue::insertAtTop(const PaperSize &paper)
 {
     m_settings->papers.prepend(paper);
     if (m_currentIndex >= 0)
-        ++m_currentIndex; // the combo keeps its current item, now one row lower
+        ++m_currentIndex; // the current paper stays current, now one row lower
     else
-        selectPaper(0); // an empty combo makes its first item current
+        selectPaper(0); // in an empty list the first paper becomes current
 }
 
 bool PaperCatalogue::removeAt(int index)
@@ -115,8 +115,8 @@ bool PaperCatalogue::removeAt(int index)
     if (index < m_currentIndex) {
         --m_currentIndex;
     } else if (index == m_currentIndex) {
-        // The combo moves to the row now in that place (or the last row) and
-        // reports it as a new selection.
+        // The paper now in that place (or the last one) becomes current, as a
+        // new selection.
         m_currentIndex = -1;
         if (!papers.isEmpty())
             selectPaper(std::min<int>(index, static_cast<int>(papers.size()) - 1));
@@ -138,19 +138,19 @@ void PaperCatalogue::RecoverA4Paper()
     insertAtTop(a4);
 }
 
-PaperSize PaperCatalogue::instrumentPaper(const TargetSettings &s, DevOption comboInstrument)
+PaperSize PaperCatalogue::instrumentPaper(const TargetSettings &s, DevOption instrument)
 {
     if (s.devicePendra || s.deviceVestra)
         return s.paperA4;
     if (s.deviceDesk)
         return s.deviceVestrazq ? s.paperA4 : s.paperTintoraDesk;
     if (s.deviceVestrazq)
-        return comboInstrument == DevOption::TintoraVestraZqTextile ? s.paperVestrazqTextile
+        return instrument == DevOption::TintoraVestraZqTextile ? s.paperVestrazqTextile
                                                                     : s.paperVestrazq;
     return s.paperA4;
 }
 
-bool PaperCatalogue::AddDefaultPaperSize(DevOption comboInstrument)
+bool PaperCatalogue::AddDefaultPaperSize(DevOption instrument)
 {
     m_selectionMade = false;
     QList<PaperSize> &papers = m_settings->papers;
@@ -159,7 +159,7 @@ bool PaperCatalogue::AddDefaultPaperSize(DevOption comboInstrument)
             paper.selected = false;
     }
 
-    PaperSize paper = instrumentPaper(*m_settings, comboInstrument);
+    PaperSize paper = instrumentPaper(*m_settings, instrument);
     paper.selected = true;
     m_currentPaper = paper;
 
@@ -175,7 +175,7 @@ bool PaperCatalogue::AddDefaultPaperSize(DevOption comboInstrument)
     return m_selectionMade;
 }
 
-bool PaperCatalogue::ResetPaperSizeSettings(DevOption comboInstrument)
+bool PaperCatalogue::ResetPaperSizeSettings(DevOption instrument)
 {
     bool selected = false;
     const bool canUseA4 = instrumentCanUseA4(*m_settings);
@@ -196,16 +196,16 @@ bool PaperCatalogue::ResetPaperSizeSettings(DevOption comboInstrument)
         }
         selected = selected || m_selectionMade;
     }
-    const bool defaultSelected = AddDefaultPaperSize(comboInstrument);
+    const bool defaultSelected = AddDefaultPaperSize(instrument);
     return selected || defaultSelected;
 }
 
-bool PaperCatalogue::deletePaper(int index, DevOption comboInstrument)
+bool PaperCatalogue::deletePaper(int index, DevOption instrument)
 {
     if (!removeAt(index))
         return false;
     if (m_settings->papers.isEmpty())
-        AddDefaultPaperSize(comboInstrument);
+        AddDefaultPaperSize(instrument);
     return true;
 }
 

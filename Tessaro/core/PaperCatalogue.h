@@ -1,12 +1,12 @@
-// The paper list of a target as the paper combo shows it: selecting a paper,
-// the border edits, the instrument's own paper, taking A4 out of the list for
-// the Desk family in Easy mode and putting it back, adding and deleting papers.
+// The paper list of a target: selecting a paper, the borders, the instrument's
+// own paper, taking A4 out of the list for the Desk family in Easy mode and
+// putting it back, adding and deleting papers.
 //
-// The combo mirrors `papers` index for index. This class keeps the combo's
-// current index itself (currentIndex()), so the main window only has to
-// rebuild the combo from comboTexts() with its signals blocked after each
-// call and, when a call reports that a paper was selected, show the borders.
-// The main window's `currentPaper` and `a4Removed` live here.
+// The list is `papers`, index for index. This class keeps the current index
+// itself (currentIndex()), so a view of the list (the window's paper combo)
+// only has to show listTexts() again after each call and, when a call reports
+// that a paper was selected, show the borders. The current paper and whether
+// A4 was taken out live here.
 #pragma once
 
 #include "DevOption.h"
@@ -24,14 +24,14 @@ class PaperCatalogue
 public:
     explicit PaperCatalogue(TargetSettings *settings);
 
-    // Combo texts of `papers`, index for index ("A4 (297x210)").
-    QStringList comboTexts() const;
-    // Current combo index; -1 with an empty list.
+    // Texts of `papers`, index for index ("A4 (297x210)").
+    QStringList listTexts() const;
+    // Index of the current paper; -1 with an empty list.
     int currentIndex() const { return m_currentIndex; }
 
-    // Fill of the combo: the first selected paper (or index 0) becomes
+    // After the list changed: the first selected paper (or index 0) becomes
     // current and gives `pageSize`; the borders are not touched.
-    void fillCombo();
+    void adoptSelectedPaper();
 
     // paperSizeSelected(index): the chosen paper becomes the selected one and
     // gives pageSize and the four borders. False (nothing changed) when
@@ -60,21 +60,21 @@ public:
     static bool instrumentCanUseA4(const TargetSettings &settings);
 
     // Run after the instrument defaults and by the mode visibility.
-    // `comboInstrument` is the entry current in the instrument combo.
+    // `instrument` is the instrument chosen.
     // Returns true when a paper was selected on the way (see selectPaper).
-    bool ResetPaperSizeSettings(DevOption comboInstrument);
+    bool ResetPaperSizeSettings(DevOption instrument);
     // Factory A4 back at the top of the list, not selected.
     void RecoverA4Paper();
     // Selects the instrument's own paper, adding it at the top when missing.
-    // Returns true when a paper was selected (the combo index changed).
-    bool AddDefaultPaperSize(DevOption comboInstrument);
+    // Returns true when a paper was selected (the current index changed).
+    bool AddDefaultPaperSize(DevOption instrument);
     // The paper the instrument prints on (factory A4, Desk or Vestra zq paper).
-    static PaperSize instrumentPaper(const TargetSettings &settings, DevOption comboInstrument);
+    static PaperSize instrumentPaper(const TargetSettings &settings, DevOption instrument);
 
     // Removes paper `index` (after the caller's Yes to "Delete paper: <name> ?")
     // and adds the instrument's paper again when the list became empty.
     // False when `index` is out of range.
-    bool deletePaper(int index, DevOption comboInstrument);
+    bool deletePaper(int index, DevOption instrument);
 
     // Appends a new paper unless an equal one (name, size, borders) is in the
     // list already. Used by the new paper dialog.

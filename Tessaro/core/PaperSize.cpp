@@ -11,7 +11,7 @@ PaperSize::PaperSize(const QString &name, int width, int height,
 {
 }
 
-QString PaperSize::comboText() const
+QString PaperSize::listText() const
 {
     return name + QStringLiteral(" (") + QString::number(Units::MillimetresFromMicrometres(width), 'g', 6)
            + QLatin1Char('x') + QString::number(Units::MillimetresFromMicrometres(height), 'g', 6) + QLatin1Char(')');

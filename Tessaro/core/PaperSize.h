@@ -14,7 +14,7 @@ public:
               bool selected = false);
 
     // Combo text, e.g. "A4 (297x210)": sizes in mm, shortest form with up to 6 significant digits.
-    QString comboText() const;
+    QString listText() const;
 
     // Same paper when name, size and borders agree; the selected flag is not compared.
     bool operator==(const PaperSize &other) const;

@@ -81,7 +81,7 @@ void TargetSession::restoreUserSettings()
     // The restore switched the record to Advanced mode with all instrument flags.
     if (m_instrument == DevOption::Custom)
         m_aperturesEnabled = true;
-    m_papers.fillCombo();
+    m_papers.adoptSelectedPaper();
     InstrumentCatalogue::updateMinimumPatchSize(m_settings);
     m_easyMode = !m_settings.advancedMode;
 }
@@ -117,10 +117,10 @@ QString TargetSession::easyModeQuestionText()
               "continue and loose all these changes?");
 }
 
-QList<ComboEntry> TargetSession::instrumentEntries() const
+QList<InstrumentEntry> TargetSession::instrumentEntries() const
 {
     // Without a reference the list is the full one the window starts with.
-    return InstrumentCatalogue::comboEntries(!hasReference() || !m_easyMode);
+    return InstrumentCatalogue::entries(!hasReference() || !m_easyMode);
 }
 
 void TargetSession::applyMode()
@@ -129,7 +129,7 @@ void TargetSession::applyMode()
         m_papers.ResetPaperSizeSettings(m_instrument);
         if (m_easyMode && m_instrument == DevOption::Custom) {
             // Custom leaves the list; the entry before it becomes current.
-            const QList<ComboEntry> entries = InstrumentCatalogue::comboEntries(false);
+            const QList<InstrumentEntry> entries = InstrumentCatalogue::entries(false);
             if (!entries.isEmpty())
                 selectInstrument(entries.last().option);
         }
@@ -334,7 +334,7 @@ TargetSession::LoadStatus TargetSession::loadDefinition(const QString &path, Ses
         added.width = int(saved.pageSize.width());
         added.height = int(saved.pageSize.height());
         PaperCatalogue::addPaper(s, added);
-        m_papers.fillCombo();
+        m_papers.adoptSelectedPaper();
         for (int i = 0; i < s.papers.size() && paper < 0; ++i)
             if (s.papers[i] == added)
                 paper = i;

@@ -143,7 +143,7 @@ public:
     void setInstrument(DevOption option) { m_instrument = option; }
     const InstrumentControls &instrumentControls() const { return m_controls; }
     // Instrument entries offered in the current mode.
-    QList<ComboEntry> instrumentEntries() const;
+    QList<InstrumentEntry> instrumentEntries() const;
 
     // Reference. The path is the file the reference was loaded from (a ".temp" copy while
     // channel colours are previewed); empty while no reference is loaded.

@@ -37,7 +37,7 @@ void Tessaro::fillDeviceCombo()
     QComboBox *combo = ui.comboBoxDeviceSelection;
     const QSignalBlocker blocker(combo);
     combo->clear();
-    for (const ComboEntry &entry : session.instrumentEntries())
+    for (const InstrumentEntry &entry : session.instrumentEntries())
         combo->addItem(entry.text, QVariant::fromValue(entry.option));
     combo->setCurrentIndex(deviceItem(session.instrument()));
 }
@@ -113,7 +113,7 @@ void Tessaro::syncPaperCombo()
     {
         const QSignalBlocker blocker(combo);
         combo->clear();
-        combo->addItems(paperCatalogue.comboTexts());
+        combo->addItems(paperCatalogue.listTexts());
         combo->setCurrentIndex(paperCatalogue.currentIndex());
     }
     showBorders();
@@ -127,7 +127,7 @@ void Tessaro::showBorders()
 
 void Tessaro::fillPaperCombo()
 {
-    paperCatalogue.fillCombo();
+    paperCatalogue.adoptSelectedPaper();
     syncPaperCombo();
 }
 

@@ -82,7 +82,7 @@ TEST(DevOptionTest, ComboDataOutsideTheEnumerationIsRejected)
 
 TEST(InstrumentComboTest, EntriesInValueOrderWithCustomOnlyInAdvancedMode)
 {
-    const QList<ComboEntry> all = InstrumentCatalogue::comboEntries(true);
+    const QList<InstrumentEntry> all = InstrumentCatalogue::entries(true);
     ASSERT_EQ(all.size(), 13);
     const char *texts[] = {"TintoraDesk", "TintoraDesk Printon", "Tintora Vestra 2mm",
                            "Tintora Vestra 6mm", "Tintora Vestra 8mm", "Tintora Pendra",
@@ -93,9 +93,9 @@ TEST(InstrumentComboTest, EntriesInValueOrderWithCustomOnlyInAdvancedMode)
         EXPECT_EQ(all[i].text, QString::fromLatin1(texts[i]));
         EXPECT_EQ(static_cast<int>(all[i].option), i);
     }
-    const QList<ComboEntry> easy = InstrumentCatalogue::comboEntries(false);
+    const QList<InstrumentEntry> easy = InstrumentCatalogue::entries(false);
     ASSERT_EQ(easy.size(), 12);
-    for (const ComboEntry &e : easy)
+    for (const InstrumentEntry &e : easy)
         EXPECT_NE(e.option, DevOption::Custom);
 }
 

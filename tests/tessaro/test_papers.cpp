@@ -38,28 +38,28 @@ TEST(PaperComboTest, TextsAndFillSelectsTheStoredPaper)
 {
     TargetSettings s;
     PaperCatalogue papers(&s);
-    const QStringList texts = papers.comboTexts();
+    const QStringList texts = papers.listTexts();
     ASSERT_EQ(texts.size(), 7);
     EXPECT_EQ(texts[0], QStringLiteral("A4 (297x210)"));
     EXPECT_EQ(texts[1], QStringLiteral("Tintoradesk (500x235)"));
 
     s.papers[3].selected = true;
     s.borderLeft = 1234;
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     EXPECT_EQ(papers.currentIndex(), 3);
     EXPECT_EQ(s.pageSize, QSizeF(305000, 230000));
     EXPECT_DOUBLE_EQ(s.borderLeft, 1234); // the fill leaves the borders alone
 
     for (PaperSize &p : s.papers)
         p.selected = false;
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     EXPECT_EQ(papers.currentIndex(), 0);
     EXPECT_EQ(s.pageSize, QSizeF(297000, 210000));
 
     s.papers.clear();
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     EXPECT_EQ(papers.currentIndex(), -1);
-    EXPECT_TRUE(papers.comboTexts().isEmpty());
+    EXPECT_TRUE(papers.listTexts().isEmpty());
 }
 
 TEST(PaperSelectionTest, SelectingTakesSizeAndBorders)
@@ -111,7 +111,7 @@ TEST(InstrumentPaperTest, DeskSwapInEasyModeAndA4ComesBack)
     TargetSettings s;
     s.advancedMode = false;
     PaperCatalogue papers(&s);
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
 
     chooseInstrument(s, papers, DevOption::TintoraDesk);
     EXPECT_TRUE(papers.a4Removed());
@@ -121,7 +121,7 @@ TEST(InstrumentPaperTest, DeskSwapInEasyModeAndA4ComesBack)
     EXPECT_EQ(s.papers[papers.currentIndex()].name, QStringLiteral("Tintoradesk"));
     EXPECT_EQ(s.pageSize, QSizeF(500000, 235000));
     EXPECT_EQ(selectedCount(s), 1);
-    EXPECT_EQ(papers.comboTexts().size(), s.papers.size());
+    EXPECT_EQ(papers.listTexts().size(), s.papers.size());
 
     chooseInstrument(s, papers, DevOption::TintoraVestra6mm);
     EXPECT_FALSE(papers.a4Removed());
@@ -131,7 +131,7 @@ TEST(InstrumentPaperTest, DeskSwapInEasyModeAndA4ComesBack)
     EXPECT_TRUE(s.papers[0].selected);
     EXPECT_EQ(selectedCount(s), 1);
     EXPECT_EQ(s.pageSize, QSizeF(297000, 210000));
-    EXPECT_EQ(papers.comboTexts().first(), QStringLiteral("A4 (297x210)"));
+    EXPECT_EQ(papers.listTexts().first(), QStringLiteral("A4 (297x210)"));
 }
 
 TEST(InstrumentPaperTest, AdvancedModeKeepsA4ForTheDesk)
@@ -139,7 +139,7 @@ TEST(InstrumentPaperTest, AdvancedModeKeepsA4ForTheDesk)
     TargetSettings s;
     s.advancedMode = true;
     PaperCatalogue papers(&s);
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     chooseInstrument(s, papers, DevOption::TintoraDesk);
     EXPECT_FALSE(papers.a4Removed());
     EXPECT_EQ(indexOfName(s, QStringLiteral("A4")), 0);
@@ -148,7 +148,7 @@ TEST(InstrumentPaperTest, AdvancedModeKeepsA4ForTheDesk)
     // Easy mode with A4 out, then Advanced mode switched on: A4 returns.
     TargetSettings e;
     PaperCatalogue easy(&e);
-    easy.fillCombo();
+    easy.adoptSelectedPaper();
     chooseInstrument(e, easy, DevOption::TintoraDesk);
     ASSERT_TRUE(easy.a4Removed());
     e.advancedMode = true;
@@ -163,7 +163,7 @@ TEST(InstrumentPaperTest, TextileAddsItsDeletedPaperAtTheTop)
 {
     TargetSettings s;
     PaperCatalogue papers(&s);
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     const int textile = indexOfName(s, QStringLiteral("Tintora Vestra zq textile"));
     ASSERT_TRUE(papers.deletePaper(textile, DevOption::TintoraVestra8mm));
     EXPECT_EQ(indexOfName(s, QStringLiteral("Tintora Vestra zq textile")), -1);
@@ -187,7 +187,7 @@ TEST(InstrumentPaperTest, PendraUsesA4)
 {
     TargetSettings s;
     PaperCatalogue papers(&s);
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     papers.selectPaper(indexOfName(s, QStringLiteral("Tintora Pendra zq")));
     chooseInstrument(s, papers, DevOption::TintoraPendrazq6mm);
     EXPECT_EQ(s.papers[papers.currentIndex()].name, QStringLiteral("A4"));
@@ -200,7 +200,7 @@ TEST(PaperDeleteTest, DeletingTheLastPaperAddsTheInstrumentPaper)
     InstrumentCatalogue::applyDefaults(s, DevOption::TintoraDesk);
     s.papers = {PaperSize(QStringLiteral("Mine"), 100000, 100000)};
     PaperCatalogue papers(&s);
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     EXPECT_FALSE(papers.deletePaper(1, DevOption::TintoraDesk));
     ASSERT_TRUE(papers.deletePaper(0, DevOption::TintoraDesk));
     ASSERT_EQ(s.papers.size(), 1);
@@ -214,7 +214,7 @@ TEST(PaperDeleteTest, DeletingAnotherPaperKeepsTheCurrentOne)
 {
     TargetSettings s;
     PaperCatalogue papers(&s);
-    papers.fillCombo();
+    papers.adoptSelectedPaper();
     papers.selectPaper(3);
     const PaperSize current = s.papers[3];
     ASSERT_TRUE(papers.deletePaper(1, DevOption::TintoraVestra8mm));

@@ -171,7 +171,7 @@ TEST(PaperSize, ComboText)
         {PaperSize(QStringLiteral("Huge"), 1234567890, 210000), "Huge (1.23457e+06x210)"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.paper.comboText().toStdString(), c.text);
+        EXPECT_EQ(c.paper.listText().toStdString(), c.text);
 }
 
 TEST(PaperSize, EqualityIgnoresSelectedOnly)

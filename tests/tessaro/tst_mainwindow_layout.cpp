@@ -343,7 +343,7 @@ void TestMainWindowLayout::easyModeStartsWithoutErrors_data()
     const QDir samples(QStringLiteral(VANTREL_TEST_DATA_DIR "/../../samples/references"));
     const QStringList files = samples.entryList({QStringLiteral("*.ref"), QStringLiteral("*.cxf")}, QDir::Files);
     QVERIFY(files.size() >= 6);
-    for (const ComboEntry &entry : InstrumentCatalogue::comboEntries(false)) {
+    for (const InstrumentEntry &entry : InstrumentCatalogue::entries(false)) {
         for (const QString &file : files)
             QTest::newRow(qPrintable(entry.text + QStringLiteral(" / ") + file)) << entry.text << samples.filePath(file);
     }
