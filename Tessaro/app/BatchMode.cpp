@@ -575,7 +575,7 @@ private:
     }
 
     // A box of the window that the batch sets: locked boxes refuse a change.
-    bool setOption(bool &field, bool wanted, const OptionBoxState &box, const QString &boxText, const char *option);
+    bool setOption(bool TargetSettings::*field, bool wanted, const OptionBoxState &box, const QString &boxText, const char *option);
 
     bool loadReference(const BatchOptions &o);
     bool chooseMode(const BatchOptions &o);
@@ -607,17 +607,16 @@ private:
     bool m_fromDefinition = false; // --reference named a saved target definition
 };
 
-bool BatchDriver::setOption(bool &field, bool wanted, const OptionBoxState &box, const QString &boxText,
-                            const char *option)
+bool BatchDriver::setOption(bool TargetSettings::*field, bool wanted, const OptionBoxState &box,
+                            const QString &boxText, const char *option)
 {
-    if (field == wanted)
+    if (m_session.settings().*field == wanted)
         return true;
     if (!box.enabled)
         return fail(tr("%1: \"%2\" cannot be changed for this instrument and reference (the box is locked).")
                         .arg(dashed(option), boxText),
                     true);
-    field = wanted;
-    m_session.refresh();
+    m_session.setOption(field, wanted);
     return true;
 }
 
@@ -692,16 +691,17 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
 {
     if (!o.paperName)
         return true;
-    TargetSettings &settings = m_session.settings();
+    const TargetSettings &settings = m_session.settings();
     PaperCatalogue &papers = m_session.papers();
 
     if (o.paperWidth > 0) {
         // As "New Paper" adds it; a paper already in the list is simply chosen below.
-        PaperCatalogue::addPaper(
-            settings, PaperSize(*o.paperName, static_cast<int>(Units::MicrometresFromMillimetres(o.paperWidth)),
-                                static_cast<int>(Units::MicrometresFromMillimetres(o.paperHeight)), 0.0, 0.0, 0.0, 0.0, false));
-        papers.adoptSelectedPaper();
-        m_session.refresh();
+        m_session.edit([&](TargetSettings &s) {
+            PaperCatalogue::addPaper(
+                s, PaperSize(*o.paperName, static_cast<int>(Units::MicrometresFromMillimetres(o.paperWidth)),
+                             static_cast<int>(Units::MicrometresFromMillimetres(o.paperHeight)), 0.0, 0.0, 0.0, 0.0, false));
+            papers.adoptSelectedPaper();
+        });
     }
 
     const QStringList texts = papers.listTexts();
@@ -727,10 +727,8 @@ bool BatchDriver::choosePaper(const BatchOptions &o)
                         .arg(dashed(opt::paper), quoted(*o.paperName), quotedList(names)),
                     true);
     }
-    if (index != papers.currentIndex()) {
-        papers.selectPaper(index);
-        m_session.refresh();
-    }
+    if (index != papers.currentIndex())
+        m_session.edit([&](TargetSettings &) { papers.selectPaper(index); });
     return true;
 }
 
@@ -739,27 +737,28 @@ bool BatchDriver::setBorders(const BatchOptions &o)
     if (!o.borders)
         return true;
     // The border edits take millimetres with two decimals, as typed.
-    m_session.papers().setBorders(millimetres(o.borders->top), millimetres(o.borders->left),
-                                  millimetres(o.borders->right), millimetres(o.borders->bottom));
-    m_session.refresh();
+    m_session.edit([&](TargetSettings &) {
+        m_session.papers().setBorders(millimetres(o.borders->top), millimetres(o.borders->left),
+                                      millimetres(o.borders->right), millimetres(o.borders->bottom));
+    });
     return true;
 }
 
 bool BatchDriver::setPageContent(const BatchOptions &o)
 {
-    TargetSettings &s = m_session.settings();
     const InstrumentControls &c = m_session.instrumentControls();
     const struct
     {
         const std::optional<bool> &value;
-        bool &field;
+        bool TargetSettings::*field;
         const OptionBoxState &box;
         const char *text;
         const char *option;
     } boxes[] = {
-        {o.leftHeader, s.showLeftHeader, c.includeLeftHeader, "Include left header", opt::leftHeader},
-        {o.rightHeader, s.showRightHeader, c.includeRightHeader, "Include right header", opt::rightHeader},
-        {o.referenceArea, s.showReferenceArea, c.referenceArea, "Reference Area", opt::referenceArea},
+        {o.leftHeader, &TargetSettings::showLeftHeader, c.includeLeftHeader, "Include left header", opt::leftHeader},
+        {o.rightHeader, &TargetSettings::showRightHeader, c.includeRightHeader, "Include right header",
+         opt::rightHeader},
+        {o.referenceArea, &TargetSettings::showReferenceArea, c.referenceArea, "Reference Area", opt::referenceArea},
     };
     for (const auto &b : boxes) {
         if (b.value && !setOption(b.field, *b.value, b.box, tr(b.text), b.option))
@@ -770,24 +769,20 @@ bool BatchDriver::setPageContent(const BatchOptions &o)
 
 bool BatchDriver::setOrder(const BatchOptions &o)
 {
-    TargetSettings &s = m_session.settings();
+    const TargetSettings &s = m_session.settings();
     // The order boxes are never locked.
     const OptionBoxState open{false, true};
-    if (o.rowByRow && s.rowByRow != *o.rowByRow) {
-        s.rowByRow = *o.rowByRow;
-        m_session.refresh();
-    }
+    if (o.rowByRow && s.rowByRow != *o.rowByRow)
+        m_session.setOption(&TargetSettings::rowByRow, *o.rowByRow);
     // A saved target keeps its flags unless the command line sets them.
     const bool flipH = o.flipHorizontal || (m_fromDefinition && s.invertHorizontal);
     const bool flipV = o.flipVertical || (m_fromDefinition && s.invertVertical);
-    if (!setOption(s.invertHorizontal, flipH, open, tr("Flip horizontal"), opt::flipHorizontal) ||
-        !setOption(s.invertVertical, flipV, open, tr("Flip vertical"), opt::flipVertical))
+    if (!setOption(&TargetSettings::invertHorizontal, flipH, open, tr("Flip horizontal"), opt::flipHorizontal) ||
+        !setOption(&TargetSettings::invertVertical, flipV, open, tr("Flip vertical"), opt::flipVertical))
         return false;
     const bool frame = o.verificationPatches || (m_fromDefinition && s.verificationPatches);
-    if (s.verificationPatches != frame) {
-        s.verificationPatches = frame;
-        m_session.refresh();
-    }
+    if (s.verificationPatches != frame)
+        m_session.setOption(&TargetSettings::verificationPatches, frame);
     if (m_fromDefinition && !o.random)
         return true;
     if (s.random != o.random)
@@ -828,8 +823,7 @@ bool BatchDriver::setPatchSettings(const BatchOptions &o)
             return refuse(tr("Row separator"), *o.separatorY, edit.rowSeparator);
         edit.rowSeparator.setValue(*o.separatorY);
     }
-    edit.apply(m_session.settings());
-    m_session.refresh();
+    m_session.edit([&](TargetSettings &s) { edit.apply(s); });
     return true;
 }
 
@@ -837,7 +831,7 @@ bool BatchDriver::setPatchCount(const BatchOptions &o)
 {
     if (!o.patchesX)
         return true;
-    TargetSettings &s = m_session.settings();
+    const TargetSettings &s = m_session.settings();
     PatchCountEdit edit(s);
     auto refuse = [&](const QString &what, int value, const SpinValue &spin) {
         return fail(dashed(opt::patchCount) + QStringLiteral(": ") +
@@ -865,14 +859,13 @@ bool BatchDriver::setPatchCount(const BatchOptions &o)
                             .arg(s.patchCount),
                     true);
     }
-    edit.accept(s);
-    m_session.refresh();
+    m_session.edit([&](TargetSettings &record) { edit.accept(record); });
     return true;
 }
 
 bool BatchDriver::setTargetInfo(const BatchOptions &o)
 {
-    TargetSettings &s = m_session.settings();
+    const TargetSettings &s = m_session.settings();
     const struct
     {
         const std::optional<QString> &value;
@@ -896,7 +889,6 @@ bool BatchDriver::setTargetInfo(const BatchOptions &o)
                             .arg(dashed(t.option), quoted(*t.value))
                             .arg(t.maxLength),
                         true);
-        m_session.refresh();
     }
     if (o.comment)
         m_comment = *o.comment;

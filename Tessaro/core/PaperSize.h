@@ -1,5 +1,5 @@
 // One named paper of the paper list: size and borders in micrometres, plus the
-// flag of the paper currently chosen in the paper combo.
+// flag of the paper currently chosen in the paper list.
 #pragma once
 
 #include <QString>
@@ -13,7 +13,7 @@ public:
               double borderLeft = 0, double borderRight = 0,
               bool selected = false);
 
-    // Combo text, e.g. "A4 (297x210)": sizes in mm, shortest form with up to 6 significant digits.
+    // Text in the paper list, e.g. "A4 (297x210)": sizes in mm, shortest form with up to 6 significant digits.
     QString listText() const;
 
     // Same paper when name, size and borders agree; the selected flag is not compared.

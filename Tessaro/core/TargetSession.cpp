@@ -579,6 +579,12 @@ void TargetSession::setPrinterMedia(const QString &text)
     refresh();
 }
 
+void TargetSession::edit(const std::function<void(TargetSettings &)> &change)
+{
+    change(m_settings);
+    refresh();
+}
+
 void TargetSession::refresh()
 {
     PageLayout::runLayout(m_settings, 0);

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,8 +103,12 @@ public:
     TargetSession(const TargetSession &) = delete;
     TargetSession &operator=(const TargetSession &) = delete;
 
-    TargetSettings &settings() { return m_settings; }
     const TargetSettings &settings() const { return m_settings; }
+    // The record for the editors that change it field by field while the operator works:
+    // the patch, patch count and new paper dialogs, the page's shown scale and the save's
+    // own fields (resolution, comment, file names). A change that moves the layout is
+    // followed by refresh(); everything else changes the record through edit() or a setter.
+    TargetSettings &liveRecord() { return m_settings; }
     PaperCatalogue &papers() { return m_papers; }
     const PaperCatalogue &papers() const { return m_papers; }
     const SuiteEnvironment &environment() const { return m_environment; }
@@ -204,6 +209,9 @@ public:
     void setTargetVersion(const QString &text);
     void setPrinterMedia(const QString &text);
 
+    // Changes the record through `change`, then one refresh: the door for values checked
+    // elsewhere (the command line's options, the paper list's borders).
+    void edit(const std::function<void(TargetSettings &)> &change);
     // Layout, validation and placement; announced by changed().
     void refresh();
     const QList<ValidationFinding> &findings() const { return m_findings; }

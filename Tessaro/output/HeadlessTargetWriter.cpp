@@ -41,7 +41,7 @@ HeadlessTargetWriter::HeadlessTargetWriter(bool overwrite, QIODevice *messages, 
 
 TargetSaveResult HeadlessTargetWriter::write(TargetSession &session, const TargetSaveRequest &request)
 {
-    TargetSettings &settings = session.settings();
+    TargetSettings &settings = session.liveRecord();
     PagePainter painter(settings);
     // The definition records the scale the page is shown at, as the window's does.
     settings.scaleFactor = painter.showAt(PagePainter::fittedSize(settings, QSize(kPageAreaWidth, kPageAreaHeight)));

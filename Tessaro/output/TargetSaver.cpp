@@ -33,6 +33,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -103,7 +104,7 @@ TargetSaver::TargetSaver(const PagePainter *painter, SaveQuestions &questions)
 
 TargetSaveResult TargetSaver::write(TargetSession &session, const TargetSaveRequest &request)
 {
-    m_settingsRecord = &session.settings();
+    m_settingsRecord = &session.liveRecord();
     m_reference = session.reference();
     m_environmentOf = &session.environment();
     m_validationErrors.clear();
@@ -409,17 +410,113 @@ int TargetSaver::pagesAtOnce(int pages) const
     return std::clamp(std::min(cores, kMaxPagesAtOnce), 1, std::max(1, pages));
 }
 
+namespace {
+
+// The pages being painted, each on a thread of its own with an idle writer, and collected in
+// page order. A page's bytes do not depend on which writer or thread made it.
+class PagesInFlight
+{
+public:
+    using WritePage = std::function<bool(BaseImgWriter &, int)>;
+
+    PagesInFlight(const std::vector<std::unique_ptr<BaseImgWriter>> &writers, WritePage writePage)
+        : m_writePage(std::move(writePage))
+    {
+        for (const auto &writer : writers)
+            m_idle.push_back(writer.get());
+    }
+    ~PagesInFlight()
+    {
+        for (Page &page : m_pages)
+            page.thread.join();
+    }
+    PagesInFlight(const PagesInFlight &) = delete;
+    PagesInFlight &operator=(const PagesInFlight &) = delete;
+
+    bool hasIdleWriter() const { return !m_idle.empty(); }
+    bool empty() const { return m_pages.empty(); }
+
+    void start(int k)
+    {
+        BaseImgWriter *writer = m_idle.back();
+        m_idle.pop_back();
+        writer->beginPage();
+        Page &started = m_pages.emplace_back(k, writer);
+        started.thread = std::thread([this, &started] {
+            started.ok = m_writePage(*started.writer, started.page);
+            {
+                const std::lock_guard<std::mutex> lock(m_finishedLock);
+                started.finished = true;
+            }
+            m_finishedSignal.notify_all();
+        });
+    }
+
+    // The pages in flight in pages: a finished one counts 1, one in the making its share.
+    double paintedShare() const
+    {
+        double painted = 0;
+        for (const Page &page : m_pages)
+            painted += page.finished ? 1.0 : page.writer->pageDone();
+        return painted;
+    }
+
+    struct Done
+    {
+        int page;
+        bool ok;
+        QString error;
+    };
+    // Waits for the oldest page, calling `poll` every 20 ms meanwhile; a page that is done
+    // wakes the wait at once. Its writer is idle again.
+    Done collectOldest(const std::function<void()> &poll)
+    {
+        Page &oldest = m_pages.front();
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_finishedLock);
+                if (m_finishedSignal.wait_for(lock, std::chrono::milliseconds(20),
+                                              [&] { return oldest.finished.load(); }))
+                    break;
+            }
+            poll();
+        }
+        oldest.thread.join();
+        const Done done{oldest.page, oldest.ok, oldest.ok ? QString() : oldest.writer->errorString()};
+        m_idle.push_back(oldest.writer);
+        m_pages.pop_front();
+        return done;
+    }
+
+private:
+    struct Page
+    {
+        Page(int k, BaseImgWriter *w) : page(k), writer(w) {}
+        int page;
+        BaseImgWriter *writer;
+        std::thread thread;
+        bool ok = false;
+        std::atomic<bool> finished{false};
+    };
+    WritePage m_writePage;
+    std::deque<Page> m_pages;
+    std::vector<BaseImgWriter *> m_idle;
+    std::mutex m_finishedLock;
+    std::condition_variable m_finishedSignal;
+};
+
+} // namespace
+
 bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenBit)
 {
     const int pages = static_cast<int>(m_pagePaths.size());
-    // Pages are painted at once on the cores, each by a writer of its own; a page's bytes do
-    // not depend on which writer or thread made it. Pages are announced, collected and
-    // deflated in page order. While they are painted the progress is asked every few
-    // milliseconds, so its display stays live and a Cancel stops the pages at their next row.
-    const int workers = pagesAtOnce(pages);
+    // Pages are painted at once on the cores, each by a writer of its own, and are announced,
+    // collected and deflated in page order. While they are painted the progress is asked
+    // every few milliseconds, so its display stays live and a Cancel stops the pages at
+    // their next row.
     std::atomic<bool> cancel{false};
     std::vector<std::unique_ptr<BaseImgWriter>> writers;
-    for (int i = 0; i < workers; ++i) {
+    for (int i = 0; i < pagesAtOnce(pages); ++i) {
         if (dcs)
             writers.push_back(std::make_unique<DCSWriter>(*m_painter));
         else
@@ -430,66 +527,37 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
             return true;
         }
     }
-    auto writePage = [&](BaseImgWriter &writer, int k) {
+    PagesInFlight inFlight(writers, [&](BaseImgWriter &writer, int k) {
         return dcs ? static_cast<DCSWriter &>(writer).writePage(stagingBase, k)
                    : static_cast<TiffWriter &>(writer).writePage(stagingBase, k);
-    };
+    });
 
-    struct InFlight
-    {
-        InFlight(int k, BaseImgWriter *w) : page(k), writer(w) {}
-        int page;
-        BaseImgWriter *writer;
-        std::thread thread;
-        bool ok = false;
-        std::atomic<bool> finished{false};
-    };
-    std::deque<InFlight> inFlight;
-    std::vector<BaseImgWriter *> idle;
-    for (const auto &writer : writers)
-        idle.push_back(writer.get());
     bool complete = true;
     int pagesDone = 0;
-    // A page that is done wakes the wait at once; the progress is asked in between.
-    std::mutex finishedLock;
-    std::condition_variable finishedSignal;
+    auto askProgress = [&] {
+        if (cancel.load())
+            return;
+        reportWork(pagesDone + inFlight.paintedShare(), 0);
+        if (m_progress->cancelled()) {
+            cancel = true;
+            complete = false;
+        }
+    };
     auto collectOldest = [&] {
-        InFlight &done = inFlight.front();
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(finishedLock);
-                if (finishedSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return done.finished.load(); }))
-                    break;
-            }
-            if (!cancel.load()) {
-                double painted = pagesDone;
-                for (const InFlight &page : inFlight)
-                    painted += page.finished ? 1.0 : page.writer->pageDone();
-                reportWork(painted, 0);
-                if (m_progress->cancelled()) {
-                    cancel = true;
-                    complete = false;
-                }
-            }
-        }
-        done.thread.join();
-        const int k = done.page;
-        // A cancelled save is abandoned, its staged files with it.
-        if (!cancel.load()) {
-            if (!done.ok)
-                m_errors.append(tr("Cannot write page %1 (%2): %3")
-                                    .arg(k)
-                                    .arg(native(m_pagePaths[k - 1]), done.writer->errorString()));
-            else
-                deflateStaged(stagingBase, m_pagePaths[k - 1]);
-        }
-        idle.push_back(done.writer);
-        inFlight.pop_front();
+        const PagesInFlight::Done done = inFlight.collectOldest(askProgress);
         ++pagesDone;
+        // A cancelled save is abandoned, its staged files with it.
+        if (cancel.load())
+            return;
+        const QString &path = m_pagePaths[done.page - 1];
+        if (done.ok)
+            deflateStaged(stagingBase, path);
+        else
+            m_errors.append(tr("Cannot write page %1 (%2): %3").arg(done.page).arg(native(path), done.error));
     };
 
     for (int k = 1; k <= pages && complete; ++k) {
-        if (idle.empty())
+        if (!inFlight.hasIdleWriter())
             collectOldest();
         if (!complete)
             break;
@@ -502,18 +570,7 @@ bool TargetSaver::writePages(const QString &stagingBase, bool dcs, bool sixteenB
             complete = false;
             break;
         }
-        BaseImgWriter *writer = idle.back();
-        idle.pop_back();
-        writer->beginPage();
-        InFlight &started = inFlight.emplace_back(k, writer);
-        started.thread = std::thread([&writePage, &started, &finishedLock, &finishedSignal] {
-            started.ok = writePage(*started.writer, started.page);
-            {
-                const std::lock_guard<std::mutex> lock(finishedLock);
-                started.finished = true;
-            }
-            finishedSignal.notify_all();
-        });
+        inFlight.start(k);
     }
     while (!inFlight.empty())
         collectOldest();

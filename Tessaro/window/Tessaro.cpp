@@ -269,11 +269,6 @@ void Tessaro::applyMode()
     showInstrument();
 }
 
-void Tessaro::refresh()
-{
-    session.refresh();
-}
-
 void Tessaro::showRefresh()
 {
     showFindings();

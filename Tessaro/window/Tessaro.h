@@ -52,7 +52,6 @@ public:
     TargetSession &targetSession() { return session; }
     const TargetSession &targetSession() const { return session; }
     const TargetSettings &targetSettings() const { return settings; }
-    TargetSettings &targetSettings() { return settings; }
     const ReferenceFileData *currentReference() const { return session.reference(); }
     QString currentReferencePath() const { return session.referencePath(); }
     const QList<ValidationFinding> &validationMessages() const { return session.findings(); }
@@ -139,7 +138,6 @@ private:
     void showModeVisibility();
     // The mode applied to the session (papers, instrument and its defaults), then shown.
     void applyMode();
-    void refresh();
     // The controls after a session refresh: findings, pages, value labels.
     void showRefresh();
     // The controls after an instrument's defaults: option boxes, papers, then showRefresh.
@@ -182,7 +180,7 @@ private:
     std::unique_ptr<UserInteraction> interaction;
     TargetSession session;
     // The session's record and paper list, under the names the slots use.
-    TargetSettings &settings = session.settings();
+    const TargetSettings &settings = session.settings();
     PaperCatalogue &paperCatalogue = session.papers();
     TargetPage *targetPage = nullptr; // child of pageHolder once the painter exists
     // The session's findings as the warnings dialog lists them.

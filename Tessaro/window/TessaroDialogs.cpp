@@ -13,10 +13,10 @@
 
 void Tessaro::addNewPaper()
 {
-    NewPaperDlg dialog(&settings, this);
+    NewPaperDlg dialog(&session.liveRecord(), this);
     if (interaction->execDialog(dialog) != QDialog::Accepted) {
         fillPaperCombo();
-        refresh();
+        previewTarget();
         return;
     }
     // The dialog appended the paper: it becomes the target's paper.
@@ -44,7 +44,7 @@ void Tessaro::deletePaper()
 
 void Tessaro::changePatchSettings()
 {
-    PatchSettingsDlg dialog(&settings, this);
+    PatchSettingsDlg dialog(&session.liveRecord(), this);
     connect(&dialog, &PatchSettingsDlg::previewTarget, this, &Tessaro::previewTarget);
     interaction->execDialog(dialog);
     previewTarget();
@@ -52,7 +52,7 @@ void Tessaro::changePatchSettings()
 
 void Tessaro::changePathcCountXY()
 {
-    PatchCountXYDlg dialog(&settings, this);
+    PatchCountXYDlg dialog(&session.liveRecord(), this);
     connect(&dialog, &PatchCountXYDlg::previewTarget, this, &Tessaro::previewTarget);
     connect(this, &Tessaro::patchCountUpdated, &dialog, &PatchCountXYDlg::patchCountUpdated);
     interaction->execDialog(dialog);

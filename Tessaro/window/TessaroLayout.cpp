@@ -142,7 +142,7 @@ void Tessaro::setPaperSizeSelected()
 {
     paperCatalogue.setBorders(ui.lineEditBorderUp->text(), ui.lineEditBorderLeft->text(),
                               ui.lineEditBorderRight->text(), ui.lineEditBorderBottom->text());
-    refresh();
+    previewTarget();
 }
 
 void Tessaro::ResetPaperSizeSettings()

@@ -13,7 +13,7 @@
 
 void Tessaro::createTargetPage()
 {
-    targetPage = new TargetPage(ui.pageHolder, &settings);
+    targetPage = new TargetPage(ui.pageHolder, &session.liveRecord());
     targetPage->setObjectName(QStringLiteral("targetPage"));
     // The page follows the size of the visible page area and centres itself in it.
     ui.scrollArea_2->installEventFilter(targetPage);

@@ -237,7 +237,7 @@ TEST_P(FooterPlace, KeepsClearOfTheFurniture)
     } questions;
     session.selectInstrument(c.instrument);
     ASSERT_EQ(session.loadReference(path, true, questions), TargetSession::LoadStatus::Loaded);
-    TargetSettings &s = session.settings();
+    TargetSettings &s = session.liveRecord();
     s.showRightHeader = c.rightHeader;
     session.refresh();
     ASSERT_GE(s.numberOfPages, 1);

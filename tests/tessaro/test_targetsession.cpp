@@ -81,7 +81,7 @@ protected:
     // with the print order and the slot look-up agreeing.
     void expectEverySetPlacedOnce()
     {
-        const TargetSettings &s = session->settings();
+        const TargetSettings &s = session->liveRecord();
         const PatchPlacement &p = session->placement();
         const ReferenceFileData &ref = *session->reference();
         ASSERT_EQ(static_cast<int>(p.placed().size()), s.patchCount);
@@ -146,6 +146,17 @@ TEST_F(TargetSessionTest, SettersRefreshAndAnnounceOnce)
     session->setAutopositioningBorders(true);
     EXPECT_EQ(announced, 7);
     EXPECT_TRUE(session->settings().autopositioningBorders);
+
+    // An edit of several fields is laid out once, with all of them.
+    const int pagesBefore = session->settings().numberOfPages;
+    session->edit([](TargetSettings &s) {
+        s.desiredPatchesX = 2;
+        s.desiredPatchesY = 2;
+    });
+    EXPECT_EQ(announced, 8);
+    EXPECT_EQ(session->settings().patchesX, 2);
+    EXPECT_EQ(session->settings().patchesY, 2);
+    EXPECT_GT(session->settings().numberOfPages, pagesBefore) << "the layout ran after the change";
 }
 
 TEST_F(TargetSessionTest, StartsWithoutReferenceAndAsksForOne)
@@ -161,7 +172,7 @@ TEST_F(TargetSessionTest, StartsWithoutReferenceAndAsksForOne)
 TEST_F(TargetSessionTest, LoadTakesTheFileAndRefreshes)
 {
     ASSERT_EQ(load(write("Small chart.ref", rgbReference(30))), TargetSession::LoadStatus::Loaded);
-    const TargetSettings &s = session->settings();
+    const TargetSettings &s = session->liveRecord();
     ASSERT_NE(session->reference(), nullptr);
     EXPECT_EQ(s.patchCount, 30);
     EXPECT_EQ(s.targetName, QStringLiteral("Small chart"));
@@ -281,7 +292,7 @@ TEST_F(TargetSessionTest, CancelledInkQuestionKeepsThePreviousReference)
 {
     ASSERT_EQ(load(write("good.ref", rgbReference(8))), TargetSession::LoadStatus::Loaded);
     const ReferenceFileData *before = session->reference();
-    session->settings().desiredPatchesX = 4;
+    session->liveRecord().desiredPatchesX = 4;
     questions.answer.reset();
     const TargetSettings settingsBefore = session->settings();
     ASSERT_FALSE(settingsBefore.useNColor);
@@ -314,7 +325,7 @@ TEST_F(TargetSessionTest, ReadingVerticallyIsPassedToTheReader)
 TEST_F(TargetSessionTest, EverySetCountPrintsEachSetOnce)
 {
     ASSERT_EQ(load(write("n.ref", rgbReference(1, 7))), TargetSession::LoadStatus::Loaded);
-    TargetSettings &s = session->settings();
+    TargetSettings &s = session->liveRecord();
     s.desiredPatchesX = 4;
     s.desiredPatchesY = 5;
     session->refresh();
@@ -377,7 +388,7 @@ TEST_F(TargetSessionTest, VerificationFramePlacesEveryPatchInside)
                          (vertically ? ", read vertically" : "") + ", " + std::to_string(count) + " sets");
             session->setReadVertically(vertically);
             ASSERT_EQ(load(write("frame.ref", rgbReference(count, rowLength))), TargetSession::LoadStatus::Loaded);
-            TargetSettings &s = session->settings();
+            TargetSettings &s = session->liveRecord();
             s.desiredPatchesX = 6;
             s.desiredPatchesY = 5;
             s.rowByRow = !byColumn;
@@ -462,7 +473,7 @@ TEST_F(TargetSessionTest, VerificationFramePlacesEveryPatchInside)
 TEST_F(TargetSessionTest, VerificationFrameSwitchedOffLeavesThePatches)
 {
     ASSERT_EQ(load(write("frame.ref", rgbReference(20))), TargetSession::LoadStatus::Loaded);
-    TargetSettings &s = session->settings();
+    TargetSettings &s = session->liveRecord();
     s.verificationPatches = true;
     session->refresh();
     ASSERT_GT(session->reference()->GetSetCount(), 20);
@@ -476,7 +487,7 @@ TEST_F(TargetSessionTest, VerificationFrameSwitchedOffLeavesThePatches)
 TEST_F(TargetSessionTest, VerificationFrameNeedsThreeByThree)
 {
     ASSERT_EQ(load(write("frame.ref", rgbReference(8))), TargetSession::LoadStatus::Loaded);
-    TargetSettings &s = session->settings();
+    TargetSettings &s = session->liveRecord();
     s.desiredPatchesX = 8;
     s.desiredPatchesY = 2;
     s.verificationPatches = true;
@@ -495,7 +506,7 @@ TEST_F(TargetSessionTest, VerificationFrameNeedsThreeByThree)
 TEST_F(TargetSessionTest, ResetToDefaultOnLoadDropsWishesAndOrder)
 {
     ASSERT_EQ(load(write("r.ref", rgbReference(40))), TargetSession::LoadStatus::Loaded);
-    TargetSettings &s = session->settings();
+    TargetSettings &s = session->liveRecord();
     s.desiredPatchesX = 3;
     s.rowByRow = false;
     s.invertHorizontal = true;
@@ -526,7 +537,7 @@ TEST_P(SessionPlacement, EverySetOnEveryPage)
 {
     const OrderOptions &o = GetParam();
     ASSERT_EQ(load(write("pages.ref", rgbReference(47))), TargetSession::LoadStatus::Loaded);
-    TargetSettings &s = session->settings();
+    TargetSettings &s = session->liveRecord();
     s.minPatchSizeX = 40000;
     s.minPatchSizeY = 40000;
     s.rowByRow = o.rowByRow;

@@ -665,8 +665,8 @@ void TestMainWindow::readVerticallyKeepsPatchSettings()
 {
     Tessaro &w = startWindow();
     browse(fixture(QStringLiteral("cmyk.ref")));
-    w.targetSettings().patchMarginX = 700;
-    w.targetSettings().desiredPatchesX = 4;
+    w.targetSession().liveRecord().patchMarginX = 700;
+    w.targetSession().liveRecord().desiredPatchesX = 4;
     const ReferenceFileData *before = w.currentReference();
     w.findChild<QCheckBox *>("chbReadVertical")->click();
     QVERIFY(w.currentReference() != before);

@@ -507,7 +507,7 @@ void TestMainWindowLayout::patchCountDialogFollowsRule()
     Tessaro &w = startWindow();
     load(QStringLiteral("cmyk20.ref"));
     // Two wished columns give 2 x 10 patches, so the dialog opens with Y at 10.
-    w.targetSettings().desiredPatchesX = 2;
+    w.targetSession().liveRecord().desiredPatchesX = 2;
     touch();
     QCOMPARE(label("labelPatchCountValue"), QStringLiteral("2x10"));
 
@@ -849,8 +849,8 @@ void TestMainWindowLayout::pageShowsPatchesAndTurnsPages()
     QVERIFY(page->isVisible());
 
     // 2 x 3 patches per page: 4 pages.
-    w.targetSettings().desiredPatchesX = 2;
-    w.targetSettings().desiredPatchesY = 3;
+    w.targetSession().liveRecord().desiredPatchesX = 2;
+    w.targetSession().liveRecord().desiredPatchesY = 3;
     touch();
     QCOMPARE(w.targetSettings().numberOfPages, 4);
     QCOMPARE(label("labelPage"), QStringLiteral("Page 1/4"));

@@ -50,6 +50,22 @@
 
 namespace {
 
+// Scripted answers with the toolkit's own progress dialog, optionally wrapped to watch it.
+class DialogProgressScript : public ScriptedUserInteraction
+{
+public:
+    using Wrap = std::function<std::unique_ptr<ProgressReporter>(std::unique_ptr<ProgressReporter>)>;
+    explicit DialogProgressScript(Wrap wrap = {}) : m_wrap(std::move(wrap)) {}
+    std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
+    {
+        std::unique_ptr<ProgressReporter> dialog = QtUserInteraction().progress(parent, title, steps);
+        return m_wrap ? m_wrap(std::move(dialog)) : std::move(dialog);
+    }
+
+private:
+    Wrap m_wrap;
+};
+
 const QString kSaveTitle = QStringLiteral("Save target");
 const QString kDpiText = QStringLiteral("Please enter a valid dpi value between 1 and 5000.");
 const QString kOverwriteText = QStringLiteral("The selected target name already exists. Do you want to overwrite?");
@@ -1067,14 +1083,6 @@ void TestSaveFlow::cancelLeavesEarlierTarget()
 // The toolkit's progress dialog: shown during the save, its Cancel stops it cleanly.
 void TestSaveFlow::progressDialogCancel()
 {
-    class DialogProgressScript : public ScriptedUserInteraction
-    {
-    public:
-        std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
-        {
-            return QtUserInteraction().progress(parent, title, steps);
-        }
-    };
     prepare(QStringLiteral("cmyk.ref"), 1, 1);
     QWidget window;
     window.resize(400, 300);
@@ -1106,14 +1114,6 @@ void TestSaveFlow::progressDialogCancel()
 // the same as those of a save without it.
 void TestSaveFlow::progressDialogKeepsTheFiles()
 {
-    class DialogProgressScript : public ScriptedUserInteraction
-    {
-    public:
-        std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
-        {
-            return QtUserInteraction().progress(parent, title, steps);
-        }
-    };
     const datetest::FixedSaveDate fixedDate;
     prepare(QStringLiteral("cmyk.ref"), 2, 1);
     QWidget window;
@@ -1245,7 +1245,7 @@ void TestSaveFlow::windowReopensSavedTarget()
     QCOMPARE(window.targetSettings().random, random);
     if (ownPatches) {
         // As the Modify dialogs leave the record: the patch size is the layout's base size.
-        TargetSettings &s = window.targetSettings();
+        TargetSettings &s = window.targetSession().liveRecord();
         s.minPatchSizeX = 9000;
         s.minPatchSizeY = 8500;
         s.patchMarginX = 500;
@@ -1592,25 +1592,14 @@ void TestSaveFlow::progressDialogLastStepHasNoCancel()
         QWidget &m_window;
         Seen &m_seen;
     };
-    class DialogProgressScript : public ScriptedUserInteraction
-    {
-    public:
-        DialogProgressScript(QWidget &window, Seen &seen) : m_window(window), m_seen(seen) {}
-        std::unique_ptr<ProgressReporter> progress(QWidget *parent, const QString &title, int steps) override
-        {
-            return std::make_unique<Watched>(QtUserInteraction().progress(parent, title, steps), m_window, m_seen);
-        }
-
-    private:
-        QWidget &m_window;
-        Seen &m_seen;
-    };
     prepare(QStringLiteral("cmyk.ref"), 2, 1);
     QWidget window;
     window.resize(400, 300);
     window.show();
     Seen seen;
-    DialogProgressScript ui(window, seen);
+    DialogProgressScript ui([&](std::unique_ptr<ProgressReporter> dialog) {
+        return std::make_unique<Watched>(std::move(dialog), window, seen);
+    });
     BoxSaveQuestions questions(ui, &window);
     TargetSaver saver(*settings, reference.get(), &page->painter(), *environment, questions);
     QCOMPARE(saver.save(inputs()), TargetSaver::Saved);
