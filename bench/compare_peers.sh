@@ -16,8 +16,13 @@
 #           CIEDE2000. Beside them, when built, report_floor: the same files parsed by the
 #           libraries the report reads them with (lcms2 IT8, tinyxml2) and nothing else,
 #           the least CPU any report under these formats can take.
+#   Road    docreport --reference --measurement on a print measured outside the Tintora road
+#           against colverify -k on the same pair: targen charts of 208 and 8,000 CMYK
+#           patches, fakeread through Ghostscript's CMYK profile once exactly (the reference)
+#           and once with noise (the measurement); CPU milliseconds per run (medians), both
+#           tools' average and peak CIEDE2000 and peak memory.
 #
-# Environment: PARTS (default "pages report"; the parts to run), PAGE_RUNS (default 3),
+# Environment: PARTS (default "pages report road"; the parts to run), PAGE_RUNS (default 3),
 # REPORT_RUNS (default 31), DPIS (default "300 600 1200").
 # Needs the Debian packages argyll (targen, printtarg, colverify), time (/usr/bin/time) and
 # python3 (per-process CPU at microsecond resolution through wait4; GNU time prints only
@@ -29,7 +34,7 @@ build=$(cd "${1:-$root/build}" && pwd) || exit 2
 page_runs=${PAGE_RUNS:-3}
 report_runs=${REPORT_RUNS:-31}
 dpis=${DPIS:-300 600 1200}
-parts=${PARTS:-pages report}
+parts=${PARTS:-pages report road}
 tessaro=$build/Tessaro/Tessaro
 docreport=$build/docreport/docreport
 floor=$build/bench/report_floor
@@ -125,6 +130,73 @@ cxf_to_ti3() {
     END { print "NUMBER_OF_SETS " n; print "BEGIN_DATA"; for (i = 0; i < n; ++i) print row[i]; print "END_DATA" }' "$1"
 }
 
+# CPU milliseconds per run (user + system through wait4), medians of RUNS alternating runs
+# of each command; prints "name median min" lines.
+spawn_cpu() {
+  python3 - "$@" <<'PY'
+import os, statistics, sys
+runs = int(sys.argv[1])
+commands = {}
+for spec in sys.argv[2:]:
+    name, _, argv = spec.partition("=")
+    commands[name] = argv.split("\x1f")
+cpu = {name: [] for name in commands}
+quiet = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
+for _ in range(runs):
+    for name, argv in commands.items():
+        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=quiet)
+        _, status, usage = os.wait4(pid, 0)
+        if status != 0:
+            sys.exit("%s failed (status %d)" % (name, status))
+        cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000.0)
+for name, values in cpu.items():
+    print(name, "%.2f" % statistics.median(values), "%.2f" % min(values))
+PY
+}
+
+road() {
+  if [ ! -x "$docreport" ]; then missing "$docreport" "cmake --build $build --target docreport" "road"; return; fi
+  for tool in targen fakeread colverify python3; do
+    if ! have $tool; then missing $tool argyll "road"; return; fi
+  done
+  local profile=/usr/share/color/icc/ghostscript/default_cmyk.icc
+  if [ ! -f "$profile" ]; then missing "$profile" ghostscript "road"; return; fi
+  echo
+  echo "Road: docreport --reference ref.ti3 --measurement meas.ti3 against colverify -k; medians of $report_runs alternating runs"
+  local n dir us=$'\x1f'
+  for n in 208 8000; do
+    dir=$work/road-$n
+    mkdir -p "$dir"
+    # 8,000 patches spread by targen's default would take minutes: random ones.
+    (cd "$dir" && targen -v0 -d4 -f$n $([ $n -gt 1000 ] && echo -r) chart >/dev/null 2>&1 &&
+      fakeread "$profile" chart >/dev/null && mv chart.ti3 ref.ti3 &&
+      fakeread -R 2.0 "$profile" chart >/dev/null && mv chart.ti3 meas.ti3) ||
+      { echo "  $n patches: the charts could not be made" >&2; continue; }
+    local figures d c
+    figures=$(cd "$dir" && spawn_cpu "$report_runs" \
+      "docreport=$docreport${us}--reference${us}ref.ti3${us}--measurement${us}meas.ti3${us}--out${us}out" \
+      "colverify=colverify${us}-k${us}ref.ti3${us}meas.ti3") || { echo "  $n patches: $figures" >&2; continue; }
+    d=$(echo "$figures" | awk '$1 == "docreport" { print $2 " (min " $3 ")" }')
+    c=$(echo "$figures" | awk '$1 == "colverify" { print $2 " (min " $3 ")" }')
+    local ours theirs
+    ours=$(sed -n 's|.*<AverageTotal[^>]*>\([^<]*\)<.*|\1|p; s|.*<MaximumTotal[^>]*>\([^<]*\)<.*|\1|p' "$dir/out/meas.xml" |
+      head -n 2 | paste -sd' ')
+    theirs=$(cd "$dir" && colverify -k ref.ti3 meas.ti3 2>/dev/null |
+      sed -n 's/.*Total errors (CIEDE2000): *peak = \([0-9.]*\), avg = \([0-9.]*\).*/\2 \1/p')
+    echo "  $n patches: CPU per run docreport $d ms, colverify $c ms, docreport / colverify" \
+      "$(echo "$figures" | awk '{ v[$1] = $2 } END { printf "%.2fx", v["docreport"] / v["colverify"] }')"
+    echo "    CIEDE2000 average / peak: docreport $(echo "$ours" | awk '{ print $1 " / " $2 }')," \
+      "colverify $(echo "$theirs" | awk '{ printf "%.4f / %.4f", $1, $2 }')"
+    if [ -x "$gnutime" ]; then
+      timing=$work/road.mem; : >"$timing"
+      (cd "$dir" && timed "$docreport" --reference ref.ti3 --measurement meas.ti3 --out out)
+      (cd "$dir" && timed colverify -k ref.ti3 meas.ti3)
+      echo "    Peak memory: docreport $(awk 'NR == 1 { printf "%.1f", $2 / 1024 }' "$timing") MiB," \
+        "colverify $(awk 'NR == 2 { printf "%.1f", $2 / 1024 }' "$timing") MiB"
+    fi
+  done
+}
+
 report() {
   if [ ! -x "$docreport" ]; then missing "$docreport" "cmake --build $build --target docreport" "report"; return; fi
   if ! have colverify; then missing colverify argyll "report"; return; fi
@@ -201,7 +273,7 @@ PY
 
 for part in $parts; do
   case $part in
-    pages | report) $part ;;
-    *) echo "compare_peers: unknown part '$part' (pages, report)" >&2; exit 2 ;;
+    pages | report | road) $part ;;
+    *) echo "compare_peers: unknown part '$part' (pages, report, road)" >&2; exit 2 ;;
   esac
 done

@@ -770,6 +770,10 @@ bool ParseReport(std::string_view xml, Report& report, std::string& error)
              e = e->NextSiblingElement("NotMeasured"))
             report.notMeasured.emplace_back(e->Attribute("Name") ? e->Attribute("Name") : "");
     }
+    if (const tinyxml2::XMLElement* origin = root->FirstChildElement("MeasurementOrigin")) {
+        for (const tinyxml2::XMLAttribute* a = origin->FirstAttribute(); a; a = a->Next())
+            report.origin.emplace_back(a->Name(), a->Value());
+    }
     return true;
 }
 
@@ -798,6 +802,9 @@ bool LoadReport(const std::string& path, Report& report, std::string& error)
     return true;
 }
 
+// The limits of the tolerance set at `tolerancePath` into `supplement`.
+bool LoadLimits(const std::string& tolerancePath, Supplement& supplement, std::string& error);
+
 bool LoadSupplement(const std::string& jobPath, const std::string& docFolder, Supplement& supplement,
                     std::string& error)
 {
@@ -820,6 +827,19 @@ bool LoadSupplement(const std::string& jobPath, const std::string& docFolder, Su
     }
     if (StartsWith(tolerancePath, "Tolerances"))
         tolerancePath = docFolder + "/Tolerances" + tolerancePath.substr(std::strlen("Tolerances"));
+    return LoadLimits(tolerancePath, supplement, error);
+}
+
+bool SupplementFromFiles(const std::string& referencePath, const std::string& tolerancePath, Supplement& supplement,
+                         std::string& error)
+{
+    supplement = Supplement{};
+    supplement.reference = referencePath;
+    return tolerancePath.empty() || LoadLimits(tolerancePath, supplement, error);
+}
+
+bool LoadLimits(const std::string& tolerancePath, Supplement& supplement, std::string& error)
+{
     tinyxml2::XMLDocument settings;
     if (settings.LoadFile(tolerancePath.c_str()) != tinyxml2::XML_SUCCESS || settings.RootElement() == nullptr) {
         error = "the tolerance set " + tolerancePath + " cannot be read; limits are not shown";
@@ -900,6 +920,20 @@ std::string Render(const Report& report, const Supplement& supplement)
            "</span><span class=\"text\">" + OrDash(report.globalPassed) + "</span><span class=\"sub\">" +
            Escape(report.reportType) + "</span></div>";
     out += "<div>" + FactsList(report, supplement) + Counts(report) + "</div></div>";
+    // A measurement evaluated without a job says where it came from and how it was paired.
+    if (!report.origin.empty()) {
+        static const std::map<std::string, std::string> kLabels = {
+            {"File", "Measurement file"}, {"Format", "Format"},       {"Instrument", "Instrument"},
+            {"Conditions", "Conditions"}, {"Reference", "Reference file"}, {"PairedBy", "Patches paired by"},
+            {"Patches", "Patches paired"}};
+        out += "<dl class=\"facts origin\" id=\"measurement-origin\">";
+        for (const auto& [name, value] : report.origin) {
+            const auto label = kLabels.find(name);
+            out += "<div><dt>" + Escape(label != kLabels.end() ? label->second : name) + "</dt><dd data-origin=\"" +
+                   Escape(name) + "\">" + OrDash(value) + "</dd></div>";
+        }
+        out += "</dl>";
+    }
     // Statistics and verdicts describe the measured patches only: the page says which were not.
     if (!report.notMeasured.empty()) {
         std::string names;

@@ -53,6 +53,9 @@ struct Report
     int measuredPatches = -1;
     std::string coverageNote;
     std::vector<std::string> notMeasured;
+    // A measurement evaluated without a job: the attributes of "MeasurementOrigin" (File,
+    // Format, Instrument, Conditions, Reference, PairedBy, Patches), in report order.
+    std::vector<std::pair<std::string, std::string>> origin;
 };
 
 // What the report itself does not hold but the page shows when the host knows it.
@@ -93,6 +96,12 @@ bool LoadSupplement(const std::string& jobPath, const std::string& docFolder, Su
 // elements of the report that this type does not judge (statistics the library writes for
 // every type). Fogra PSD 2022 rows appear only for the Fogra PSD 2022 types, G7 rows only
 // for the G7 types.
+// The same from the files themselves, for a report made without a job: the reference's
+// path and the limits of the tolerance set at `tolerancePath` ("" for none, which is no
+// error).
+bool SupplementFromFiles(const std::string& referencePath, const std::string& tolerancePath, Supplement& supplement,
+                         std::string& error);
+
 std::vector<ValueGroup> EvaluatedGroups(const Report& report, const Supplement& supplement);
 std::vector<ValueRow> FurtherRows(const Report& report);
 

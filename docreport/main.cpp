@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,12 @@ void PrintUsage(FILE* out)
     std::fprintf(out,
                  "Usage: docreport JOB MEASUREMENT_BASE DOC_FOLDER\n"
                  "       docreport --html JOB MEASUREMENT_BASE DOC_FOLDER\n"
+                 "       docreport [--html] --reference REF --measurement M --out DIR\n"
+                 "                 [--tolerances T] [--report-type NAME]\n"
                  "       docreport --help | --version\n"
                  "\n"
-                 "Produces the DOC report of one print job.\n"
+                 "Produces the DOC report of one print job, or of a measurement made with any\n"
+                 "instrument against its reference.\n"
                  "  --html            also write MEASUREMENT_BASE.html, a self-contained page\n"
                  "                    made from the XML report\n"
                  "  JOB               job file: an XML job (path containing \".xml\") or a\n"
@@ -40,6 +44,15 @@ void PrintUsage(FILE* out)
                  "  MEASUREMENT_BASE  measurement path without extension: MEASUREMENT_BASE.cxf\n"
                  "                    is read and the report is written to MEASUREMENT_BASE.xml\n"
                  "  DOC_FOLDER        DOC folder holding References, DOCReferences, Tolerances\n"
+                 "  --reference REF   any reference the suite reads, or a CGATS file with device\n"
+                 "                    values and LAB_ or XYZ_ fields (an ArgyllCMS .ti3)\n"
+                 "  --measurement M   an ArgyllCMS .ti3, a CGATS export with LAB_ or XYZ_ fields,\n"
+                 "                    or CxF3; its sets pair with the reference's by SAMPLE_ID,\n"
+                 "                    else SAMPLE_NAME, else device values, else order\n"
+                 "  --out DIR         the report is written to DIR/<M without extension>.xml\n"
+                 "  --tolerances T    tolerance set of the verdicts; without it the report gives\n"
+                 "                    the statistics (CIEDE2000) and no verdict\n"
+                 "  --report-type NAME  report type as in a job (default QUORVANE_DOC)\n"
                  "\n"
                  "On success the report's path (and the page's) is printed and the exit status\n"
                  "is 0; otherwise the library's message is printed on standard error and the\n"
@@ -104,9 +117,64 @@ bool Resolve(void* handle, const char* name, F& function)
     return function != nullptr;
 }
 
-// Writes MEASUREMENT_BASE.html from the XML report just written; the job and the DOC folder
-// add what the report does not hold (the reference, the limits of the tolerance set).
-bool WriteHtmlPage(const char* job, const std::string& base, const char* docFolder)
+// The run without a job: the files named by options.
+struct MeasurementRun
+{
+    std::string reference;
+    std::string measurement;
+    std::string out;
+    std::string tolerances;
+    std::string reportType;
+};
+
+// Reads "--name value" pairs from argv[1..]; false (usage) for an unknown option, a missing
+// value or a missing required option.
+bool ParseMeasurementRun(int argc, char** argv, MeasurementRun& run)
+{
+    const struct
+    {
+        const char* name;
+        std::string MeasurementRun::*field;
+    } options[] = {
+        {"--reference", &MeasurementRun::reference},   {"--measurement", &MeasurementRun::measurement},
+        {"--out", &MeasurementRun::out},               {"--tolerances", &MeasurementRun::tolerances},
+        {"--report-type", &MeasurementRun::reportType},
+    };
+    for (int i = 1; i < argc; i += 2) {
+        bool known = false;
+        for (const auto& option : options) {
+            if (std::strcmp(argv[i], option.name) != 0)
+                continue;
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                return false;
+            run.*option.field = argv[i + 1];
+            known = true;
+        }
+        if (!known)
+            return false;
+    }
+    return !run.reference.empty() && !run.measurement.empty() && !run.out.empty();
+}
+
+bool IsMeasurementRun(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reference") == 0 || std::strcmp(argv[i], "--measurement") == 0)
+            return true;
+    }
+    return false;
+}
+
+// DIR/<measurement file name without its extension>.
+std::string ReportBase(const MeasurementRun& run)
+{
+    std::string name = run.measurement.substr(run.measurement.find_last_of('/') + 1);
+    if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return run.out + "/" + name;
+}
+
+bool WriteHtmlPage(const std::string& base, const HtmlReport::Supplement& supplement)
 {
     HtmlReport::Report report;
     std::string error;
@@ -114,15 +182,33 @@ bool WriteHtmlPage(const char* job, const std::string& base, const char* docFold
         std::fprintf(stderr, "docreport: the HTML page cannot be made: %s\n", error.c_str());
         return false;
     }
-    HtmlReport::Supplement supplement;
-    if (!HtmlReport::LoadSupplement(job, docFolder, supplement, error))
-        std::fprintf(stderr, "docreport: %s\n", error.c_str());
     if (!FileOperations::WriteFileReplacing((base + ".html").c_str(), HtmlReport::Render(report, supplement), &error,
                                             FileOperations::LinkAtPath::Replace)) {
         std::fprintf(stderr, "docreport: the HTML page cannot be written: %s\n", error.c_str());
         return false;
     }
     return true;
+}
+
+// Writes MEASUREMENT_BASE.html from the XML report just written; the job and the DOC folder
+// add what the report does not hold (the reference, the limits of the tolerance set).
+bool WriteHtmlPage(const char* job, const std::string& base, const char* docFolder)
+{
+    HtmlReport::Supplement supplement;
+    std::string error;
+    if (!HtmlReport::LoadSupplement(job, docFolder, supplement, error))
+        std::fprintf(stderr, "docreport: %s\n", error.c_str());
+    return WriteHtmlPage(base, supplement);
+}
+
+// The same for a report made without a job: the reference and the tolerance set are files.
+bool WriteHtmlPage(const MeasurementRun& run, const std::string& base)
+{
+    HtmlReport::Supplement supplement;
+    std::string error;
+    if (!HtmlReport::SupplementFromFiles(run.reference, run.tolerances, supplement, error))
+        std::fprintf(stderr, "docreport: %s\n", error.c_str());
+    return WriteHtmlPage(base, supplement);
 }
 }
 
@@ -139,7 +225,9 @@ int main(int argc, char** argv)
         return 0;
     }
     bool version = !html && argc == 2 && std::strcmp(argv[1], "--version") == 0;
-    if (!version && argc != 4) {
+    MeasurementRun run;
+    const bool measurementRun = IsMeasurementRun(argc, argv);
+    if (measurementRun ? !ParseMeasurementRun(argc, argv, run) : (!version && argc != 4)) {
         PrintUsage(stderr);
         return 2;
     }
@@ -151,10 +239,12 @@ int main(int argc, char** argv)
         return 1;
     }
     Tintora_Generate_Xml_DocReport_t generate = nullptr;
+    Tintora_Generate_Xml_MeasurementReport_t generateMeasurement = nullptr;
     Tintora_Get_s_pDll_DOC_Version_t getVersion = nullptr;
     Tintora_DOC_SetErrorHandler_t setErrorHandler = nullptr;
     Tintora_DOC_SetAppVersion_t setAppVersion = nullptr;
     if (!Resolve(handle, "Tintora_Generate_Xml_DocReport", generate) ||
+        !Resolve(handle, "Tintora_Generate_Xml_MeasurementReport", generateMeasurement) ||
         !Resolve(handle, "Tintora_Get_s_pDll_DOC_Version", getVersion) ||
         !Resolve(handle, "Tintora_DOC_SetErrorHandler", setErrorHandler) ||
         !Resolve(handle, "Tintora_DOC_SetAppVersion", setAppVersion)) {
@@ -169,6 +259,27 @@ int main(int argc, char** argv)
 
     setErrorHandler(&PrintMessage);
     setAppVersion(kAppVersion);
+    if (measurementRun) {
+        std::error_code made;
+        std::filesystem::create_directories(run.out, made);
+        if (made) {
+            std::fprintf(stderr, "docreport: the folder %s cannot be made: %s\n", run.out.c_str(),
+                         made.message().c_str());
+            return 1;
+        }
+        const std::string base = ReportBase(run);
+        bool ok = generateMeasurement(run.reference.c_str(), run.measurement.c_str(),
+                                      run.tolerances.empty() ? nullptr : run.tolerances.c_str(),
+                                      run.reportType.empty() ? nullptr : run.reportType.c_str(), base.c_str());
+        if (ok)
+            std::printf("%s.xml\n", base.c_str());
+        if (ok && html) {
+            ok = WriteHtmlPage(run, base);
+            if (ok)
+                std::printf("%s.html\n", base.c_str());
+        }
+        return ok ? 0 : 1;
+    }
     bool ok = generate(argv[1], argv[2], argv[3]);
     if (ok)
         std::printf("%s.xml\n", argv[2]);

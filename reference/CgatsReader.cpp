@@ -1624,6 +1624,7 @@ public:
         }
     }
     bool idAsName() const { return m_textIds && m_m.name < 0; }
+    bool textIds() const { return m_textIds; }
 
     // A device value far outside its range (CMYK 1e30) is no value a printer takes, and the
     // device scaling would turn it into 0 or a wrapped number: refused with its line and
@@ -1807,6 +1808,7 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     hasXYZ = AllFound(m.xyz, 3);
     hasGray = m.gray >= 0;
     hasSampleID = m.id >= 0;
+    textSampleIds = false;
     hasSampleName = m.name >= 0;
     hasPage = m.page >= 0;
     hasLocation = m.locX >= 0 && m.locY >= 0;
@@ -1826,6 +1828,16 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     CopyFixedText(created, PropertyText(it8, headerLines, "CREATED"));
     CopyFixedText(descriptor, PropertyText(it8, headerLines, "DESCRIPTOR"));
     CopyFixedText(originator, PropertyText(it8, headerLines, "ORIGINATOR"));
+    // What a measurement file says of how it was measured: CGATS.17's keywords and
+    // ArgyllCMS's.
+    measurementKeywords.clear();
+    for (const char* key : {"INSTRUMENTATION", "TARGET_INSTRUMENT", "MEASUREMENT_SOURCE", "MEASUREMENT_CONDITION",
+                            "MEASUREMENT_GEOMETRY", "ILLUMINATION", "ILLUMINANT", "OBSERVER", "OBSERVER_ANGLE", "FILTER",
+                            "POLARIZATION", "WEIGHTING_FUNCTION", "SAMPLE_BACKING", "PRINT_CONDITIONS"}) {
+        const char* value = PropertyText(it8, headerLines, key);
+        if (value && *value)
+            measurementKeywords.emplace_back(key, value);
+    }
     const char* declared = cmsIT8GetProperty(it8, "NUMBER_OF_SETS");
     if (declared && !IsNumberToken(Trim(declared)))
         return fail("NUMBER_OF_SETS \"" + std::string(declared) + "\" is not a number");
@@ -1853,6 +1865,7 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     // Sets.
     SetRows rows(*this, m, names, table, it8, percentRgb);
     rows.decide(rowCount);
+    textSampleIds = rows.textIds();
     if (rows.idAsName())
         hasSampleName = true;
     const std::string deviceProblem = rows.deviceValueProblem(rowCount);

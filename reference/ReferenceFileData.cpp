@@ -426,6 +426,21 @@ bool ReferenceFileData::InitLab()
     return true;
 }
 
+bool ReferenceFileData::InitLabFromXYZ()
+{
+    if (!hasXYZ || !ColorUtil::IsReady())
+        return false;
+    std::vector<std::array<double, 3>> labs(sets.size());
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (!ColorUtil::XYZtoLab(sets[i]->GetValuesXYZ(), labs[i].data()))
+            return false;
+    }
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        sets[i]->SetLAB(labs[i].data());
+    hasLab = true;
+    return true;
+}
+
 void ReferenceFileData::SetCMYKLabDefs()
 {
     if (!isCMYK)

@@ -102,6 +102,11 @@ public:
 
     // Colour information.
     bool InitLab();
+    // Lab of every set from its XYZ (per cent, D50), whatever device values the sets also
+    // carry: a measured colour is its XYZ, not its device values' profile colour. False,
+    // with no set changed, without XYZ, with the colour conversion not ready or a set whose
+    // XYZ does not convert.
+    bool InitLabFromXYZ();
     void SetCMYKLabDefs();
     // Takes {name, L, a, b} as the colour of `channel`. False for fewer tokens; false, with
     // the first such fault kept in `colourFault`, when a value is no number.
@@ -135,6 +140,9 @@ public:
     // Name of the file a saved target's reference was made from, written as the header
     // property SOURCE_REFERENCE so the target can be made again naming it; empty: none.
     std::string sourceReference;
+    // The measurement keywords of a CGATS header (instrument, source, geometry, backing,
+    // ...; CgatsReader.cpp names them), as KEY and value, in the order of the list.
+    std::vector<std::pair<std::string, std::string>> measurementKeywords;
     bool isRGB = false;
     bool isCMYK = false;
     bool hasLab = false;
@@ -142,6 +150,8 @@ public:
     bool hasXYZ = false;
     bool hasGray = false;
     bool hasSampleID = false;
+    // SAMPLE_ID holds texts ("A1"): the sets are numbered in file order instead.
+    bool textSampleIds = false;
     bool hasSampleName = false;
     bool hasLocation = false;
     bool hasPage = false;

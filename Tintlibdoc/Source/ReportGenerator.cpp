@@ -12,6 +12,8 @@
 #include "IdeAllianceG7MasterToleranceChecker.h"
 #include "Job.h"
 #include "Loader.h"
+#include "MeasurementPairing.h"
+#include "MeasurementRoad.h"
 #include "PatchComparer.h"
 #include "PrintedChart.h"
 #include "ReferenceFileData.h"
@@ -54,6 +56,7 @@ const char* const ReportGenerator::kMsgToleranceNotLoaded = "Tolerance file coul
 const char* const ReportGenerator::kMsgMeasurementInvalid = "Measurement file is invalid.";
 const char* const ReportGenerator::kMsgReportNotWritten = "The report file could not be written.";
 const char* const ReportGenerator::kMsgReportNotMade = "The report could not be made:";
+const char* const ReportGenerator::kMsgNotPaired = "The measurement does not pair with the reference";
 
 namespace
 {
@@ -138,6 +141,34 @@ ReportGenerator::ReportGenerator(Job* job_, std::string measurementBase_, std::s
 }
 
 ReportGenerator::~ReportGenerator() { QuitParse(); }
+
+void ReportGenerator::UsePairedMeasurement(PairedMeasurement measurement)
+{
+    paired = std::make_unique<PairedMeasurement>(std::move(measurement));
+}
+
+bool ReportGenerator::PairWithChart(Tintora_target& record, int& errorCode)
+{
+    MeasurementPairing pairing;
+    if (!pairing.pair(*chartReference, *paired->sets))
+        return Fail(errorCode, 7, std::string(kMsgNotPaired) + ": " + paired->path + " against " +
+                                      chartReferencePath + ": " + pairing.reason() + ".");
+    // Set k of the measurement becomes the one measured on printed set k.
+    ReferenceFileData& measurement = *paired->sets;
+    std::vector<std::unique_ptr<ReferenceFileSet>> sets;
+    sets.reserve(pairing.measuredSets().size());
+    for (int j : pairing.measuredSets())
+        sets.push_back(std::move(measurement.sets[static_cast<std::size_t>(j)]));
+    measurement.sets = std::move(sets);
+    // The chart's cells as one row, its printed sets read left to right.
+    record.patchesPerRow = chartReference->GetSetCount();
+    record.rowsPerStrip = 1;
+    record.stripCount = 1;
+    record.patchCount = static_cast<int32_t>(pairing.printedSets().size());
+    paired->origin.emplace_back("PairedBy", MeasurementPairing::keyText(pairing.key()));
+    paired->origin.emplace_back("Patches", std::to_string(pairing.printedSets().size()));
+    return true;
+}
 
 bool ReportGenerator::GenerateRaport()
 {
@@ -236,9 +267,10 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     std::string chartPath;
     if (jobTarget != nullptr)
         chartPath = RecordText(jobTarget->referenceFileName);
-    const int patchCount = jobTarget != nullptr ? jobTarget->patchCount : 0;
+    int patchCount = jobTarget != nullptr ? jobTarget->patchCount : 0;
 
-    if (tolerancePathTag.empty())
+    const bool statisticsOnly = paired && paired->statisticsOnly;
+    if (tolerancePathTag.empty() && !statisticsOnly)
         return Fail(errorCode, 3, kMsgNoTolerance);
 
     tolerancePath = Resolve(tolerancePathTag, Utils::TOLERANCES,
@@ -251,8 +283,10 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     // The checker and the comparer's pairings point into the objects replaced below.
     checker.reset();
     comparer->ReleaseInputs();
-    docReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
-    chartReference = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
+    docReference = std::make_shared<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
+    // Outside a job one file is both references: it is read once.
+    const bool oneFile = paired && chartReferencePath == docReferencePath;
+    chartReference = oneFile ? docReference : std::make_shared<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
     tolerances = std::make_unique<TolerancesData>(1000.0f);
 
     printedKnown = false;
@@ -260,10 +294,35 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     auto withReason = [](const char* message, const ReferenceFileData& reference) {
         return reference.loadError.empty() ? std::string(message) : std::string(message) + ": " + reference.loadError;
     };
-    if (!docReference->loadReferenceFileData(nullptr, docReferencePath.c_str(), false))
+    // A job names CGATS references; a reference outside a job may be CxF3 too.
+    auto load = [this](ReferenceFileData& reference, const std::string& path) {
+        if (paired && MeasurementRoad::FileKind(path) == "CxF3")
+            return reference.loadCXFFileData(path.c_str(), nullptr);
+        return reference.loadReferenceFileData(nullptr, path.c_str(), false);
+    };
+    if (!load(*docReference, docReferencePath))
         return Fail(errorCode, 5, withReason(kMsgReferenceNotLoaded, *docReference));
-    if (!chartReference->loadReferenceFileData(nullptr, chartReferencePath.c_str(), false))
+    // A reference outside a job may give its colours as XYZ (an ArgyllCMS .ti3).
+    if (paired && !docReference->hasLab) {
+        if (!docReference->hasXYZ)
+            return Fail(errorCode, 5, std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath +
+                                          ": it has neither LAB_ nor XYZ_ values to compare with.");
+        if (!docReference->InitLabFromXYZ())
+            return Fail(errorCode, 5, std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath +
+                                          ": its XYZ values do not convert to Lab.");
+    }
+    if (!oneFile && !load(*chartReference, chartReferencePath))
         return Fail(errorCode, 6, withReason(kMsgChartNotLoaded, *chartReference));
+    if (paired && !PairWithChart(*loadJob->GetTintoraTarget(), errorCode))
+        return false;
+    if (paired)
+        patchCount = jobTarget->patchCount;
+    // A reference outside a job may name its patches by SAMPLE_ID only (an ArgyllCMS .ti3):
+    // the report names them so.
+    if (paired && !chartReference->hasSampleName) {
+        for (int i = 0; i < chartReference->GetSetCount(); ++i)
+            chartReference->GetSet(i)->SetOldName(std::to_string(chartReference->GetSet(i)->GetOldIndex()).c_str());
+    }
     // Which cells hold a printed patch (the chart may list empty positions as fillers), and
     // the DOC set of each.
     std::string reason;
@@ -276,6 +335,11 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
                     std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath + ": " + reason + ".");
     printedKnown = true;
     reason.clear();
+    if (statisticsOnly) {
+        tolerances.reset();
+        errorCode = 0;
+        return true;
+    }
     if (!tolerances->LoadFromXML(tolerancePath, &reason))
         return Fail(errorCode, 8,
                     reason.empty() ? std::string(kMsgToleranceNotLoaded)
@@ -286,24 +350,29 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
 
 bool ReportGenerator::UpdateStatistics()
 {
-    measurementFile = measurementBase + ".cxf";
+    measurementFile = paired ? paired->path : measurementBase + ".cxf";
     Tintora_target* jobTarget = job != nullptr ? job->GetTintoraTarget() : nullptr;
-    if (jobTarget == nullptr || !docReference || !chartReference) {
+    if (jobTarget == nullptr || !docReference || !chartReference || (paired && !paired->sets)) {
         ReportError(errorHandler, kMsgMeasurementInvalid);
         return false;
     }
     const std::string layoutName = RecordText(jobTarget->layoutName);
     // The measurement is only needed until its colours are in the target's grid.
-    ReferenceFileData measurement(ReferenceFlavour::ReportLibrary);
-    if (!measurement.loadCXFFileData(measurementFile.c_str(), layoutName.c_str())) {
+    ReferenceFileData ownMeasurement(ReferenceFlavour::ReportLibrary);
+    ReferenceFileData& measurement = paired ? *paired->sets : ownMeasurement;
+    if (paired) {
+        measuredDeviceKnown = true;
+        measuredDevice = paired->device;
+    } else if (!measurement.loadCXFFileData(measurementFile.c_str(), layoutName.c_str())) {
         ReportError(errorHandler, measurement.loadError.empty()
                                       ? std::string(kMsgMeasurementInvalid)
                                       : std::string(kMsgMeasurementInvalid) + " " + measurement.loadError + ".");
         return false;
+    } else {
+        // The measurement's read already found the device the report names.
+        measuredDeviceKnown = measurement.hasDeviceModel;
+        measuredDevice = measurement.deviceModel;
     }
-    // The measurement's read already found the device the report names.
-    measuredDeviceKnown = measurement.hasDeviceModel;
-    measuredDevice = measurement.deviceModel;
     if (!printedKnown) {
         ReportError(errorHandler, kMsgMeasurementInvalid);
         return false;
@@ -343,7 +412,9 @@ bool ReportGenerator::UpdateStatistics()
     }
 
     globalPassed = DOCReport::eGreen;
-    if (checker)
+    if (!tolerances)
+        globalPassed = DOCReport::eNone; // statistics without a tolerance set: no verdict
+    else if (checker)
         globalPassed = checker->checkReport();
     else
         ComputeGlobalVerdictWithoutChecker();
@@ -530,8 +601,12 @@ std::string ReportGenerator::GetTolerance(bool* ok) const
 
 std::string ReportGenerator::GetColorDistanceFormula(bool* ok) const
 {
-    SetOk(ok, tolerances != nullptr);
-    return tolerances ? Eval::ColorDistanceFormulaName(tolerances->colorDistanceFormula) : "";
+    // Statistics without a tolerance set are computed with the comparer's own formula.
+    const bool statisticsOnly = paired && paired->statisticsOnly;
+    SetOk(ok, tolerances != nullptr || statisticsOnly);
+    if (tolerances)
+        return Eval::ColorDistanceFormulaName(tolerances->colorDistanceFormula);
+    return statisticsOnly ? Eval::ColorDistanceFormulaName(comparer->colorDistanceFormula) : "";
 }
 
 std::string ReportGenerator::GetControlStrip(bool* ok) const
@@ -792,6 +867,8 @@ std::string ReportGenerator::PatchVerdict(int index, ReferenceFileSet* classSet)
     double dE = 0.0;
     if (!comparer->PatchDeltaE(index, dE))
         return "";
+    if (!tolerances)
+        return kResultGray;
     if (std::isnan(dE))
         return kResultRed;
     const TolerancesData& t = *tolerances;
@@ -824,9 +901,14 @@ bool ReportGenerator::GetPatchSpectrum(int index, double (&values)[41]) const
     const Tintora_patch* patch = comparer->PatchMeasurement(index);
     if (patch == nullptr)
         return false;
-    for (int k = 0; k < 41; ++k)
+    bool any = false;
+    for (int k = 0; k < 41; ++k) {
         values[k] = std::min(patch->spectrum[k], 1.0);
-    return true;
+        any = any || values[k] != 0.0;
+    }
+    // A measurement file without spectra (a CGATS export, an ArgyllCMS .ti3 of XYZ) leaves
+    // the record's spectrum empty: no spectrum rather than one of zeros.
+    return any || !paired;
 }
 
 bool ReportGenerator::saveToXML(const std::string& path) const { return XmlReportWriter::Write(*this, path); }

@@ -76,12 +76,29 @@ public:
     static const char* const kMsgMeasurementInvalid;      // UpdateStatistics
     static const char* const kMsgReportNotWritten;        // saveToXML
     static const char* const kMsgReportNotMade;           // a report value without a value
+    static const char* const kMsgNotPaired;               // a paired measurement (code 7)
 
     ReportGenerator(Job* job, std::string measurementBase, std::string docFolder);
     // Stops a running parse first (QuitParse).
     ~ReportGenerator() override;
     ReportGenerator(const ReportGenerator&) = delete;
     ReportGenerator& operator=(const ReportGenerator&) = delete;
+
+    // A measurement read and paired outside a job (MeasurementRoad): set k of `sets` is the
+    // colour measured on printed patch k of the chart reference. It replaces the job's CxF
+    // measurement; with `statisticsOnly` no tolerance set is read and every verdict is "Not
+    // calculated".
+    struct PairedMeasurement
+    {
+        std::unique_ptr<ReferenceFileData> sets;
+        std::string path;
+        std::string device;     // the instrument the file names; "" for none
+        bool statisticsOnly = false;
+        // Attributes of the report's "MeasurementOrigin" element, in order.
+        std::vector<std::pair<std::string, std::string>> origin;
+    };
+    void UsePairedMeasurement(PairedMeasurement measurement);
+    const PairedMeasurement* GetPairedMeasurement() const { return paired.get(); }
 
     void setErrorHandler(ErrorHandler* handler) { errorHandler = handler; }
     void SetAppVersion(std::string version) { appVersion = std::move(version); }
@@ -164,6 +181,10 @@ public:
 
 private:
     bool Fail(int& errorCode, int code, const std::string& message) const;
+    // Pairs the paired measurement's sets with the chart reference's printed sets
+    // (MeasurementPairing), puts them in the chart's order and sizes `record` as one row of
+    // the chart's cells; false (code 7) with the reason when they do not pair.
+    bool PairWithChart(Tintora_target& record, int& errorCode);
     void CreateChecker();
     void ComputeGlobalVerdictWithoutChecker();
     std::string JobTag(const char* tag, bool* found) const;
@@ -181,8 +202,9 @@ private:
 
     std::string docFolder;
     std::unique_ptr<TolerancesData> tolerances;
-    std::unique_ptr<ReferenceFileData> docReference;
-    std::unique_ptr<ReferenceFileData> chartReference;
+    // Shared: outside a job one file is both.
+    std::shared_ptr<ReferenceFileData> docReference;
+    std::shared_ptr<ReferenceFileData> chartReference;
     std::unique_ptr<PatchComparer> comparer;
     std::unique_ptr<ToleranceChecker> checker;
     PrintedChart printed;
@@ -205,6 +227,7 @@ private:
     ErrorHandler* errorHandler = nullptr;
     std::string appVersion;
 
+    std::unique_ptr<PairedMeasurement> paired;
     std::string docReferencePath;
     std::string chartReferencePath;
     std::string tolerancePath;

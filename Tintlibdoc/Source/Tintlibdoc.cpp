@@ -1,9 +1,10 @@
-// Tintlibdoc: the four exported functions and the library-wide state behind them.
+// Tintlibdoc: the five exported functions and the library-wide state behind them.
 #include "Tintlibdoc.h"
 
 #include "ColorSetup.h"
 #include "ErrorHandler.h"
 #include "Job.h"
+#include "MeasurementRoad.h"
 #include "ReportGenerator.h"
 #include "ReportStep.h"
 #include "Utils.h"
@@ -56,6 +57,30 @@ TINTLIBDOC_API bool Tintora_Generate_Xml_DocReport(const char* jobFile, const ch
 {
     try {
         return GenerateXmlDocReport(jobFile, measurementBase, docFolder);
+    } catch (const std::bad_alloc&) {
+        ReportInternal("Not enough memory to generate the report.");
+    } catch (...) {
+        ReportInternal("The report could not be generated because of an internal error.");
+    }
+    return false;
+}
+
+TINTLIBDOC_API bool Tintora_Generate_Xml_MeasurementReport(const char* referenceFile, const char* measurementFile,
+                                                           const char* toleranceFile, const char* reportType,
+                                                           const char* reportBase)
+{
+    try {
+        if (referenceFile == nullptr || measurementFile == nullptr || reportBase == nullptr) {
+            ReportInternal("The reference, the measurement and the report base must be given.");
+            return false;
+        }
+        MeasurementRoad::Inputs inputs;
+        inputs.reference = referenceFile;
+        inputs.measurement = measurementFile;
+        inputs.tolerances = toleranceFile ? toleranceFile : "";
+        inputs.reportType = reportType ? reportType : "";
+        inputs.reportBase = reportBase;
+        return MeasurementRoad::Generate(inputs, CurrentErrorHandler().get());
     } catch (const std::bad_alloc&) {
         ReportInternal("Not enough memory to generate the report.");
     } catch (...) {

@@ -45,6 +45,8 @@ std::string GlobalPassedText(int verdict)
         return ReportGenerator::VerdictText(ReportGenerator::kResultGreen);
     if (verdict == DOCReport::eRed)
         return ReportGenerator::VerdictText(ReportGenerator::kResultRed);
+    if (verdict == DOCReport::eNone)
+        return ReportGenerator::VerdictText(ReportGenerator::kResultGray);
     return ReportGenerator::VerdictText(ReportGenerator::kResultYellow);
 }
 
@@ -150,6 +152,13 @@ void PrintReport(XmlStreamPrinter& printer, const ReportGenerator& generator)
     }
     printer.CloseElement();
     MeasuredPatchesOut(printer, generator);
+    // A measurement evaluated outside a job: where it came from and how it was paired.
+    if (const ReportGenerator::PairedMeasurement* paired = generator.GetPairedMeasurement()) {
+        printer.OpenElement("MeasurementOrigin");
+        for (const auto& [name, value] : paired->origin)
+            printer.PushAttribute(name.c_str(), value.c_str());
+        printer.CloseElement();
+    }
     printer.CloseElement();
 }
 

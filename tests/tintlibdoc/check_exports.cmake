@@ -1,4 +1,4 @@
-# Checks that LIBRARY defines exactly the four Tintora_* exports in its dynamic table.
+# Checks that LIBRARY defines exactly the five Tintora_* exports in its dynamic table.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -17,6 +17,7 @@ foreach(line ${lines})
 endforeach()
 list(SORT found)
 set(expected Tintora_DOC_SetAppVersion Tintora_DOC_SetErrorHandler Tintora_Generate_Xml_DocReport
+             Tintora_Generate_Xml_MeasurementReport
              Tintora_Get_s_pDll_DOC_Version)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "unexpected dynamic symbols of ${LIBRARY}:\n  found:    ${found}\n  expected: ${expected}")

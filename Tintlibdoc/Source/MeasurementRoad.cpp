@@ -1,0 +1,157 @@
+#include "MeasurementRoad.h"
+
+#include "ColorSetup.h"
+#include "ErrorHandler.h"
+#include "FileOperations.h"
+#include "FixedText.h"
+#include "Job.h"
+#include "ReferenceFileData.h"
+#include "ReportGenerator.h"
+#include "ToleranceSetsDOC.h"
+#include "Utils.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+const char* const kMsgMeasurementNotLoaded = "Measurement file could not be loaded";
+
+std::string Absolute(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::vector<char> folder(4096);
+    if (::getcwd(folder.data(), folder.size()) == nullptr)
+        return path;
+    return std::string(folder.data()) + "/" + path;
+}
+
+// The first line that is not blank, trimmed.
+std::string FirstLine(const std::string& path)
+{
+    FILE* f = FileOperations::OpenRegularFile(path.c_str());
+    if (f == nullptr)
+        return "";
+    std::string line;
+    while (FileOperations::readLine(f, line, 4096)) {
+        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        const auto first = line.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos) {
+            const auto last = line.find_last_not_of(" \t\r\n");
+            std::fclose(f);
+            return line.substr(first, last - first + 1);
+        }
+    }
+    std::fclose(f);
+    return "";
+}
+
+// Reads a measurement file of any kind the suite takes.
+bool ReadFile(const std::string& path, ReferenceFileData& data)
+{
+    if (MeasurementRoad::FileKind(path) == "CxF3")
+        return data.loadCXFFileData(path.c_str(), nullptr);
+    return data.loadReferenceFileData(nullptr, path.c_str(), false);
+}
+
+std::string KeywordsText(const ReferenceFileData& file, bool instrument)
+{
+    std::string text;
+    for (const auto& [key, value] : file.measurementKeywords) {
+        const bool isInstrument = key == "INSTRUMENTATION" || key == "TARGET_INSTRUMENT";
+        if (isInstrument != instrument)
+            continue;
+        if (!text.empty())
+            text += instrument ? ", " : "; ";
+        text += instrument ? value : key + " " + value;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string MeasurementRoad::FileKind(const std::string& path)
+{
+    const std::string first = FirstLine(path);
+    if (!first.empty() && first[0] == '<')
+        return "CxF3";
+    if (first.rfind("CTI3", 0) == 0 || first.rfind("CTI2", 0) == 0 || first.rfind("CTI1", 0) == 0)
+        return "ArgyllCMS " + first.substr(0, 4);
+    return "CGATS";
+}
+
+bool MeasurementRoad::Generate(const Inputs& in, ErrorHandler* handler)
+{
+    auto fail = [handler](const std::string& message) {
+        ReportError(handler, message);
+        return false;
+    };
+    std::string error;
+    if (!EnsureColorConversions(error))
+        return fail(error);
+
+    const std::string referencePath = Absolute(in.reference);
+    const std::string measurementPath = Absolute(in.measurement);
+    const std::string tolerancePath = Absolute(in.tolerances);
+    if (referencePath.size() >= TINTORA_REFERENCE_FILE_CAPACITY)
+        return fail(std::string(ReportGenerator::kMsgReferenceNotLoaded) + ": " + referencePath +
+                    ": the path is longer than " + std::to_string(TINTORA_REFERENCE_FILE_CAPACITY - 1) +
+                    " characters.");
+
+    auto measurement = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
+    if (!ReadFile(measurementPath, *measurement))
+        return fail(std::string(kMsgMeasurementNotLoaded) + ": " +
+                    (measurement->loadError.empty() ? measurementPath : measurement->loadError));
+    // A measured colour is its Lab, else its XYZ; never its device values' profile colour.
+    if (!measurement->hasLab) {
+        if (!measurement->hasXYZ)
+            return fail(std::string(kMsgMeasurementNotLoaded) + ": " + measurementPath +
+                        ": it has neither LAB_ nor XYZ_ values.");
+        if (!measurement->InitLabFromXYZ())
+            return fail(std::string(kMsgMeasurementNotLoaded) + ": " + measurementPath +
+                        ": a set's XYZ values do not convert to Lab.");
+    }
+
+    // The job: the reference's printed sets as one row of one strip, read left to right; the
+    // generator sizes the row when it has paired the measurement with the chart reference.
+    Job job;
+    job.setErrorHandler(handler);
+    TintoraTargetPtr target = NewTintoraTarget();
+    CopyFixedText(target->layoutName, "default");
+    CopyFixedText(target->referenceFileName, referencePath.c_str());
+    job.ReplaceTintoraTarget(target.release());
+    const bool statisticsOnly = tolerancePath.empty();
+    job.SetExtraTagValue("ReferenceType", "1");
+    job.SetExtraTagValue("DOCReferenceFile", referencePath);
+    job.SetExtraTagValue(ToleranceSetsDOC::DOC_SETTINGS_FILE_TAG, tolerancePath);
+    job.SetExtraTagValue(ToleranceSetsDOC::DOC_PRINTER_TAG, "");
+    job.SetExtraTagValue(ToleranceSetsDOC::DOC_MEDIA_TAG, "");
+    job.SetExtraTagValue(ToleranceSetsDOC::DOC_MEDIA_TYPE_TAG, "1");
+    job.SetExtraTagValue(ToleranceSetsDOC::DOC_REPORT_TEMPLATE_TAG_OLD,
+                         !in.reportType.empty() ? in.reportType
+                         : statisticsOnly       ? std::string()
+                                                : std::string(ToleranceSetsDOC::DOC_REPORTTYPE_QUORVANEDOC));
+
+    ReportGenerator::PairedMeasurement paired;
+    paired.path = measurementPath;
+    paired.device = KeywordsText(*measurement, true);
+    paired.statisticsOnly = statisticsOnly;
+    paired.origin = {
+        {"File", measurementPath},
+        {"Format", FileKind(measurementPath)},
+        {"Instrument", paired.device},
+        {"Conditions", KeywordsText(*measurement, false)},
+        {"Reference", referencePath},
+    };
+    paired.sets = std::move(measurement);
+
+    ReportGenerator generator(&job, in.reportBase, "");
+    generator.setErrorHandler(handler);
+    generator.SetAppVersion(Utils::appVersion);
+    generator.UsePairedMeasurement(std::move(paired));
+    return generator.GenerateRaport();
+}

@@ -1,0 +1,101 @@
+#!/bin/sh
+# The report on a print measured outside the Tintora road, against ArgyllCMS's own tools:
+# targen makes a chart, fakeread "measures" it through a printer profile once exactly and
+# once with noise, and docreport's CIEDE2000 statistics on the pair must be colverify -k's
+# to print rounding. Then the same pair with its rows shuffled (paired by SAMPLE_ID), the
+# exact pair against itself with a tolerance set (a verdict, and it passes), and a
+# measurement of another chart with the same IDs (refused).
+#   argyll_road.sh DOCREPORT WORK CMYK|RGB TOLERANCE_FOLDER
+# Exits 77 (skipped) without ArgyllCMS.
+set -eu
+docreport=$1
+work=$2
+space=$3
+tolerances=$4
+for tool in targen fakeread colverify; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found (package argyll): skipped"; exit 77; }
+done
+case $space in
+CMYK) inks=4 profile=/usr/share/color/icc/ghostscript/default_cmyk.icc ;;
+RGB) inks=3 profile=/usr/share/color/icc/ghostscript/default_rgb.icc ;;
+*) echo "unknown space $space"; exit 2 ;;
+esac
+[ -f "$profile" ] || { echo "$profile not found (package ghostscript): skipped"; exit 77; }
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+fail() { echo "FAIL: $*"; exit 1; }
+# Text of element $2 in report $1.
+element() { sed -n "s|.*<$2[^>]*>\([^<]*\)</$2>.*|\1|p" "$1" | head -n 1; }
+attribute() { sed -n "s|.*<$2 [^>]*$3=\"\([^\"]*\)\".*|\1|p" "$1" | head -n 1; }
+# The same to two decimals, |a - b| <= 0.01.
+close() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.0100001) }'; }
+
+# Ghostscript's RGB profile is a display profile, so fakeread writes DEVICE_CLASS "DISPLAY",
+# which colverify evaluates relative to each file's own white; an RGB printer measured with
+# chartread is class "OUTPUT", as here.
+measure() {
+    fakeread "$@" >/dev/null
+    sed 's/^DEVICE_CLASS "DISPLAY"/DEVICE_CLASS "OUTPUT"/' "$(eval echo \${$#}).ti3" >measured.ti3
+}
+targen -v0 -d$inks -f208 chart >/dev/null
+measure "$profile" chart
+mv measured.ti3 ref.ti3
+measure -R 2.0 "$profile" chart
+mv measured.ti3 meas.ti3
+
+"$docreport" --html --reference ref.ti3 --measurement meas.ti3 --out out >run.out 2>run.err ||
+    fail "docreport: $(cat run.err)"
+report=out/meas.xml
+[ -f out/meas.html ] || fail "no HTML page"
+colverify -k ref.ti3 meas.ti3 >colverify.out
+peak=$(sed -n 's/.*Total errors (CIEDE2000): *peak = \([0-9.]*\), avg = \([0-9.]*\).*/\1/p' colverify.out)
+avg=$(sed -n 's/.*Total errors (CIEDE2000): *peak = \([0-9.]*\), avg = \([0-9.]*\).*/\2/p' colverify.out)
+[ -n "$peak" ] && [ -n "$avg" ] || fail "colverify printed no CIEDE2000 totals: $(cat colverify.out)"
+ours_avg=$(element $report AverageTotal)
+ours_peak=$(element $report MaximumTotal)
+echo "$space: docreport average $ours_avg peak $ours_peak; colverify -k average $avg peak $peak"
+close "$ours_avg" "$avg" || fail "average CIEDE2000 $ours_avg, colverify $avg"
+close "$ours_peak" "$peak" || fail "peak CIEDE2000 $ours_peak, colverify $peak"
+[ "$(element $report GlobalPassed)" = "Not calculated" ] || fail "a verdict without a tolerance set"
+[ "$(element $report ColorDistanceFormula)" = "Delta E 2000" ] || fail "formula $(element $report ColorDistanceFormula)"
+[ "$(attribute $report MeasurementOrigin PairedBy)" = "SAMPLE_ID" ] || fail "not paired by SAMPLE_ID"
+[ "$(attribute $report MeasurementOrigin Format)" = "ArgyllCMS CTI3" ] || fail "format not named"
+[ "$(attribute $report MeasuredPatches Measured)" = "208" ] || fail "not every patch measured"
+
+# Rows in another order: paired by SAMPLE_ID, the same statistics.
+awk '/^BEGIN_DATA$/ { print; data = 1; next } /^END_DATA$/ { data = 0; for (i = k; i >= 1; --i) print rows[i]; print; next }
+     data { rows[++k] = $0; next } { print }' meas.ti3 >shuffled.ti3
+cmp -s meas.ti3 shuffled.ti3 && fail "the rows were not reordered"
+"$docreport" --reference ref.ti3 --measurement shuffled.ti3 --out out >/dev/null 2>run.err || fail "shuffled: $(cat run.err)"
+[ "$(element out/shuffled.xml AverageTotal)" = "$ours_avg" ] || fail "shuffled rows give another average"
+[ "$(element out/shuffled.xml MaximumTotal)" = "$ours_peak" ] || fail "shuffled rows give another peak"
+
+# The exact print against a tolerance set: a verdict, and it passes with no difference.
+"$docreport" --reference ref.ti3 --measurement ref.ti3 --out exact --tolerances "$tolerances/QuorvaneDOC.xml" \
+    >/dev/null 2>run.err || fail "exact: $(cat run.err)"
+[ "$(element exact/ref.xml GlobalPassed)" = "Passed" ] || fail "the exact print: $(element exact/ref.xml GlobalPassed)"
+[ "$(element exact/ref.xml AverageTotal)" = "0.00" ] || fail "the exact print differs: $(element exact/ref.xml AverageTotal)"
+[ "$(element exact/ref.xml ReportType)" = "QUORVANE_DOC" ] || fail "report type $(element exact/ref.xml ReportType)"
+if [ "$space" = CMYK ]; then
+    "$docreport" --reference ref.ti3 --measurement meas.ti3 --out psd --tolerances "$tolerances/FograPSD2022.xml" \
+        --report-type FOGRA_PSD_2022 >/dev/null 2>run.err || fail "FOGRA_PSD_2022: $(cat run.err)"
+    verdict=$(element psd/meas.xml GlobalPassed)
+    [ "$verdict" = "Passed" ] || [ "$verdict" = "Not Passed" ] || [ "$verdict" = "Passed , above average" ] ||
+        fail "FOGRA_PSD_2022 verdict $verdict"
+    [ "$(attribute psd/meas.xml FograPSD2022-MA-AverageTotal WithinTolerance)" != "Not calculated" ] ||
+        fail "the Fogra PSD 2022 media-absolute group was not judged"
+fi
+
+# A measurement of another chart with the same IDs is refused, naming the first patch.
+targen -v0 -d$inks -f208 -r other >/dev/null 2>&1 || targen -v0 -d$inks -f208 -R other >/dev/null
+measure "$profile" other
+mv measured.ti3 other.ti3
+if "$docreport" --reference ref.ti3 --measurement other.ti3 --out other >/dev/null 2>run.err; then
+    fail "another chart's measurement was evaluated"
+fi
+grep -q "does not pair with the reference" run.err || fail "refusal: $(cat run.err)"
+grep -q "another chart" run.err || fail "refusal without its reason: $(cat run.err)"
+[ ! -f other/other.xml ] || fail "a refused measurement left a report"
+echo "$space: road checked"
