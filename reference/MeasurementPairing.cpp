@@ -103,6 +103,18 @@ std::string ListText(const std::vector<std::string>& items)
 
 bool NumericIds(const ReferenceFileData& file) { return file.hasSampleID && !file.textSampleIds; }
 
+// A name field, or a name on every set (CxF3 objects are named without one).
+bool HasNames(const ReferenceFileData& file)
+{
+    if (file.hasSampleName)
+        return true;
+    for (int i = 0; i < file.GetSetCount(); ++i) {
+        if (Trimmed(file.GetSet(i)->GetName()).empty())
+            return false;
+    }
+    return file.GetSetCount() > 0;
+}
+
 } // namespace
 
 const char* MeasurementPairing::keyText(Key key)
@@ -166,7 +178,7 @@ bool MeasurementPairing::pair(const ReferenceFileData& reference, const Referenc
         m_key = Key::SampleId;
         return pairByKey(reference, measurement, true) && deviceValuesAgree(reference, measurement);
     }
-    if (reference.hasSampleName && measurement.hasSampleName) {
+    if (HasNames(reference) && HasNames(measurement)) {
         m_key = Key::SampleName;
         return pairByKey(reference, measurement, false) && deviceValuesAgree(reference, measurement);
     }

@@ -2,8 +2,8 @@
 // measurement that comes without a job (any instrument's CGATS, an ArgyllCMS .ti3, CxF3).
 //
 // The key, first that applies: SAMPLE_ID where both files carry numeric IDs, SAMPLE_NAME
-// where both carry names, the device values where both carry them, else the order of the
-// sets when the counts agree. A key both files have is used or the pairing is refused; it
+// where both carry names (a name field, or a name on every set as CxF3 objects have), the
+// device values where both carry them, else the order of the sets when the counts agree. A key both files have is used or the pairing is refused; it
 // never falls back to a weaker key on a fault. Device values are compared wherever both
 // files carry them: a measurement of another chart with the same IDs is refused, not
 // evaluated.

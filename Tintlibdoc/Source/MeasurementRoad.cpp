@@ -4,6 +4,7 @@
 #include "ErrorHandler.h"
 #include "FileOperations.h"
 #include "FixedText.h"
+#include "GFileFormatTool.h"
 #include "Job.h"
 #include "ReferenceFileData.h"
 #include "ReportGenerator.h"
@@ -54,7 +55,7 @@ std::string FirstLine(const std::string& path)
 bool ReadFile(const std::string& path, ReferenceFileData& data)
 {
     if (MeasurementRoad::FileKind(path) == "CxF3")
-        return data.loadCXFFileData(path.c_str(), nullptr);
+        return data.loadCXFFileData(path.c_str(), GFileFormatTool::kHorizontalDefault);
     return data.loadReferenceFileData(nullptr, path.c_str(), false);
 }
 
@@ -116,12 +117,13 @@ bool MeasurementRoad::Generate(const Inputs& in, ErrorHandler* handler)
                         ": a set's XYZ values do not convert to Lab.");
     }
 
-    // The job: the reference's printed sets as one row of one strip, read left to right; the
-    // generator sizes the row when it has paired the measurement with the chart reference.
+    // The job: the reference's printed sets as one row of one strip, read left to right, with
+    // the 41 spectral values of the suite's own layouts; the generator sizes the row when it
+    // has paired the measurement with the chart reference.
     Job job;
     job.setErrorHandler(handler);
     TintoraTargetPtr target = NewTintoraTarget();
-    CopyFixedText(target->layoutName, "default");
+    CopyFixedText(target->layoutName, GFileFormatTool::kHorizontalDefault);
     CopyFixedText(target->referenceFileName, referencePath.c_str());
     job.ReplaceTintoraTarget(target.release());
     const bool statisticsOnly = tolerancePath.empty();
@@ -138,7 +140,7 @@ bool MeasurementRoad::Generate(const Inputs& in, ErrorHandler* handler)
 
     ReportGenerator::PairedMeasurement paired;
     paired.path = measurementPath;
-    paired.device = KeywordsText(*measurement, true);
+    paired.device = measurement->hasDeviceModel ? measurement->deviceModel : KeywordsText(*measurement, true);
     paired.statisticsOnly = statisticsOnly;
     paired.origin = {
         {"File", measurementPath},
