@@ -7,6 +7,7 @@ function(vantrel_for_each_fuzz_target fn)
   set(targets
     "cgats|reference|vantrel_profiles"
     "cxf|reference|vantrel_profiles"
+    "pairing|reference|vantrel_profiles"
     "job|tintlibdoc_core"
     "measurement|Tintlib"
     "tolerances|tintlibdoc_core"

@@ -22,7 +22,7 @@ elif [ -n "${1:-}" ]; then
   shift
 fi
 
-all_targets=(cgats cxf job measurement tolerances settings)
+all_targets=(cgats cxf pairing job measurement tolerances settings)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 for t in "${targets[@]}"; do
   [ -f "fuzz/fuzz_$t.cpp" ] || { echo "unknown fuzz target: $t" >&2; exit 2; }
