@@ -224,38 +224,22 @@ report() {
   else
     missing "$floor" "cmake --build $build --target report_floor" "the report's floor"
   fi
-  python3 - "$report_runs" "$work/report" "$docreport" "$job" "$base" "$doc" "$floor" "${floor_files[@]}" <<'PY'
-import os, statistics, sys
-runs, folder, docreport, job, base, doc, floor = int(sys.argv[1]), *sys.argv[2:8]
-floor_files = sys.argv[8:]
-commands = {
-    "docreport": [docreport, job, base, doc],
-    "colverify": ["colverify", "-k", os.path.join(folder, "reference.ti3"), os.path.join(folder, "measured.ti3")],
-}
-if floor_files:
-    commands["report_floor"] = [floor] + floor_files
-cpu = {name: [] for name in commands}
-# posix_spawn (vfork and exec in glibc) rather than fork, so the child's rusage holds the
-# tool's own run and no Python code of a forked interpreter.
-os.chdir(folder)
-quiet = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
-for _ in range(runs):
-    for name, argv in commands.items():
-        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=quiet)
-        _, status, usage = os.wait4(pid, 0)
-        if status != 0:
-            sys.exit("%s failed (status %d)" % (name, status))
-        cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000.0)
-d, c = statistics.median(cpu["docreport"]), statistics.median(cpu["colverify"])
-print("  CPU per run: docreport %.2f ms (min %.2f), colverify %.2f ms (min %.2f), docreport / colverify %.2fx"
-      % (d, min(cpu["docreport"]), c, min(cpu["colverify"]), d / c))
-if "report_floor" in cpu:
-    f = statistics.median(cpu["report_floor"])
-    print("  Parsers alone (report_floor: lcms2 IT8 and tinyxml2 on the same five files, no report): %.2f ms"
-          " (min %.2f), report_floor / colverify %.2fx, docreport / report_floor %.2fx"
-          % (f, min(cpu["report_floor"]), f / c, d / f))
-PY
-  [ $? -eq 0 ] || return
+  local us=$'\x1f' figures
+  local commands=("docreport=$docreport${us}$job${us}$base${us}$doc"
+                  "colverify=colverify${us}-k${us}$work/report/reference.ti3${us}$work/report/measured.ti3")
+  if [ ${#floor_files[@]} -gt 0 ]; then
+    commands+=("report_floor=$floor$(printf "${us}%s" "${floor_files[@]}")")
+  fi
+  figures=$(cd "$work/report" && spawn_cpu "$report_runs" "${commands[@]}") || { echo "  $figures" >&2; return; }
+  echo "$figures" | awk '{ m[$1] = $2; n[$1] = $3 }
+    END {
+      printf "  CPU per run: docreport %.2f ms (min %.2f), colverify %.2f ms (min %.2f), docreport / colverify %.2fx\n",
+        m["docreport"], n["docreport"], m["colverify"], n["colverify"], m["docreport"] / m["colverify"]
+      if ("report_floor" in m)
+        printf "  Parsers alone (report_floor: lcms2 IT8 and tinyxml2 on the same five files, no report): %.2f ms" \
+               " (min %.2f), report_floor / colverify %.2fx, docreport / report_floor %.2fx\n",
+          m["report_floor"], n["report_floor"], m["report_floor"] / m["colverify"], m["docreport"] / m["report_floor"]
+    }'
   local ours theirs
   ours=$(sed -n 's|.*<AverageTotal[^>]*>\([^<]*\)<.*|\1|p; s|.*<MaximumTotal[^>]*>\([^<]*\)<.*|\1|p' "$base.xml" | head -n 2 | paste -sd' ')
   theirs=$(colverify -k "$work/report/reference.ti3" "$work/report/measured.ti3" 2>/dev/null |

@@ -103,20 +103,6 @@ std::string NameCell(const char* name)
     return blank ? s : "\"" + s + "\"";
 }
 
-// A text as a quoted property value the parser reads back: the IT8 writer puts it between
-// double quotes without escaping, so a quote or a line end inside would end the value
-// early and make the whole file unreadable.
-std::string PropertyText(std::string s)
-{
-    for (char& c : s) {
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-        if (c == '"')
-            c = '\'';
-    }
-    return s;
-}
-
 // A value read with its quotes that can be stored as it was: one quoted text.
 bool IsQuotedText(const std::string& s)
 {
@@ -244,7 +230,7 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
         const char* text;
     } texts[] = {{"CREATED", d.created}, {"DESCRIPTOR", d.descriptor}, {"ORIGINATOR", d.originator}, {"TARGET", d.targetText}};
     for (const auto& t : texts) {
-        if (t.text[0] && !cmsIT8SetPropertyStr(it8, t.key, PropertyText(t.text).c_str()))
+        if (t.text[0] && !cmsIT8SetPropertyStr(it8, t.key, CgatsPropertyText(t.text).c_str()))
             return false;
     }
 
@@ -255,7 +241,7 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
         for (std::size_t i = 0; i < colorants.size(); ++i) {
             const bool known = i < d.colorantLab.size() && d.colorantLab[i].L != 255.0;
             const std::string key = "ChannelInfo" + std::to_string(i);
-            std::string value = PropertyText(colorants[i]) + ",Lab,";
+            std::string value = CgatsPropertyText(colorants[i]) + ",Lab,";
             if (known) {
                 const LabTriple& lab = d.colorantLab[i];
                 value += G6(lab.L) + " " + G6(lab.a) + " " + G6(lab.b) + " ";
@@ -270,7 +256,7 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
         !cmsIT8SetPropertyDbl(it8, "LGOROWLENGTH", d.saveRowLength))
         return false;
     if (!d.sourceReference.empty() &&
-        !cmsIT8SetPropertyStr(it8, "SOURCE_REFERENCE", PropertyText(d.sourceReference).c_str()))
+        !cmsIT8SetPropertyStr(it8, "SOURCE_REFERENCE", CgatsPropertyText(d.sourceReference).c_str()))
         return false;
     if (fillerIds.first <= fillerIds.second &&
         !cmsIT8SetPropertyStr(it8, EmptyPositions::kKeyword,
@@ -293,7 +279,7 @@ bool SetProperties(ReferenceFileData& d, cmsHANDLE it8, int setCount, int fieldC
             continue;
         // A value read as one quoted text is stored as it was; any other is quoted so that a
         // text with blanks reads back as one value.
-        const std::string written = IsQuotedText(value) ? value : "\"" + PropertyText(value) + "\"";
+        const std::string written = IsQuotedText(value) ? value : "\"" + CgatsPropertyText(value) + "\"";
         const auto same = std::find_if(processColors.begin(), processColors.end(),
                                        [&key](const auto& p) { return p.first == key; });
         if (same == processColors.end())
@@ -477,4 +463,15 @@ bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* pat
     if (!FileOperations::CommitTemp(temp, target))
         return systemFailure(errno != 0 ? errno : EIO);
     return true;
+}
+
+std::string CgatsPropertyText(std::string s)
+{
+    for (char& c : s) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+        if (c == '"')
+            c = '\'';
+    }
+    return s;
 }

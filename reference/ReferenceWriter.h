@@ -19,3 +19,9 @@ class ReferenceFileData;
 // message where there is one.
 bool WriteReferenceFile(ReferenceFileData& data, void* userData, const char* path, bool findByIndex,
                         std::string* reason = nullptr);
+
+// A text as a property value between double quotes that CGATS readers (the IT8 parser,
+// ArgyllCMS) read back whole: they end the value at the next quote and the header at a line
+// end, which writers do not escape, so quotes become apostrophes and tabs and line ends
+// blanks.
+std::string CgatsPropertyText(std::string text);

@@ -998,8 +998,10 @@ int BatchDriver::save(const BatchOptions &o)
         return BatchMode::ExitFailed;
     }
 
-    const QStringList files = result.pagePaths + QStringList{result.referencePath, result.previewPath,
-                                                             result.definitionPath, result.archivePath};
+    const QStringList files =
+        result.pagePaths +
+        QStringList{result.referencePath, result.previewPath, result.definitionPath, result.archivePath} +
+        result.chartPaths;
     m_io.line(tr("Files written:"));
     bool complete = true;
     for (const QString &file : files) {

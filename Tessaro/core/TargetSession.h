@@ -74,6 +74,10 @@ struct TargetSaveResult
     QString previewPath;
     QString definitionPath;
     QString archivePath;
+    // The chart descriptions for ArgyllCMS beside the target (.ti1, .ti2), not in the
+    // archive; none for a target of inks ArgyllCMS has no names for, and then why.
+    QStringList chartPaths;
+    QString noChartReason;
 
     bool saved() const { return status == Saved; }
 };

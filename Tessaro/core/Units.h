@@ -1,5 +1,6 @@
 #pragma once
-// Length units of the target geometry, converted here and nowhere else.
+// Length units of the target geometry, and the scale of RGB device values, converted here
+// and nowhere else.
 //
 // Geometry is held in micrometres (µm); the dialogs and texts show millimetres (mm); page
 // files are made in pixels at the target's resolution (dots per inch) and DCS headers in
@@ -36,4 +37,8 @@ constexpr double PixelsPerQuarterMillimetre(double dpi) { return dpi * 0.0098425
 
 // PostScript points of `mm`: mm × 720 / 254.
 constexpr double PointsFromMillimetres(double mm) { return mm * 720.0 / 254.0; }
+
+// RGB device values: levels 0-255 in references, per cent in ArgyllCMS's chart files (the
+// inverse of the reader's per cent × 255 / 100).
+constexpr double PercentFromRgbLevel(double level) { return level * 100.0 / 255.0; }
 }

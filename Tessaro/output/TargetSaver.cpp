@@ -1,6 +1,7 @@
 // The save flow of a target and its non-interactive question answerer.
 #include "TargetSaver.h"
 
+#include "ChartDescription.h"
 #include "FileOperations.h"
 #include "FixedText.h"
 #include "ReferenceFileData.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -126,6 +128,8 @@ TargetSaveResult TargetSaver::result(Result status) const
     r.previewPath = m_previewPath;
     r.definitionPath = m_definitionPath;
     r.archivePath = m_archivePath;
+    r.chartPaths = m_chartPaths;
+    r.noChartReason = m_noChartReason;
     return r;
 }
 
@@ -165,6 +169,8 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     m_previewPath.clear();
     m_archivePath.clear();
     m_pagePaths.clear();
+    m_chartPaths.clear();
+    m_noChartReason.clear();
     m_errors.clear();
 
     int resolution = 0;
@@ -220,6 +226,17 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     m_previewPath = previewsFolder + QLatin1Char('/') + name + QStringLiteral(".bmp");
     m_definitionPath = m_targetsFolder + QLatin1Char('/') + name + QStringLiteral(".xml");
     m_archivePath = m_targetsFolder + QLatin1Char('/') + name + QStringLiteral(".zip");
+    // Chart descriptions for ArgyllCMS when the page files print RGB or CMYK; for other inks
+    // the message of the save says why there are none.
+    m_chartColorants = ChartDescription::printedColorants(*m_reference, inputs.dcs && !inputs.pdf);
+    if (m_chartColorants != ChartDescription::Colorants::None) {
+        m_chartPaths = QStringList{basePath + QStringLiteral(".ti1"), basePath + QStringLiteral(".ti2")};
+    } else {
+        const int inks = ChartDescription::inkCount(*m_reference);
+        m_noChartReason = tr("No chart description for ArgyllCMS (.ti1, .ti2): they are made for RGB and CMYK "
+                             "targets, and this target prints %1.")
+                              .arg(inks == 1 ? tr("1 ink") : tr("%1 inks").arg(inks));
+    }
 
     // A page no page file can hold is refused before any work (it would be painted for hours
     // and then fail).
@@ -240,7 +257,8 @@ TargetSaver::Result TargetSaver::save(const TargetSaveInputs &inputs)
     // Any file of the target already there is replaced only when the user agrees; a folder
     // of the target's file names is never replaced.
     bool exists = false;
-    for (const QString &path : m_pagePaths + QStringList{m_referencePath, m_previewPath, m_definitionPath, m_archivePath}) {
+    for (const QString &path :
+         m_pagePaths + QStringList{m_referencePath, m_previewPath, m_definitionPath, m_archivePath} + m_chartPaths) {
         const QFileInfo info(path);
         if (info.isDir() && !info.isSymLink())
             m_errors.append(tr("Cannot replace %1: it is a folder.").arg(native(path)));
@@ -301,6 +319,7 @@ TargetSaver::Result TargetSaver::writeTarget(const TargetSaveInputs &inputs, int
         setBusy(false);
         m_errors.clear();
         m_pagePaths.clear();
+        m_chartPaths.clear();
         settings().resolution = previousResolution;
         settings().comment = previousComment;
         return Cancelled;
@@ -311,32 +330,33 @@ TargetSaver::Result TargetSaver::writeTarget(const TargetSaveInputs &inputs, int
     reportWork(m_work.pages, 0);
 
     m_progress->step(pageSteps, tr("Writing the reference file %1").arg(name + QStringLiteral(".ref")));
-    writeReference();
-    reportWork(m_work.pages, 1);
+    if (writeReference())
+        writeChartDescriptions();
+    reportWork(m_work.pages, 2);
     m_progress->step(pageSteps + 1, tr("Writing the preview bitmap %1").arg(name + QStringLiteral(".bmp")));
     writePreview();
-    reportWork(m_work.pages, 2);
+    reportWork(m_work.pages, 3);
     m_progress->step(pageSteps + 2, tr("Writing the target definition %1").arg(name + QStringLiteral(".xml")));
     writeDefinition();
-    reportWork(m_work.pages, 3);
+    reportWork(m_work.pages, 4);
     m_progress->step(pageSteps + 3, tr("Writing the archive %1").arg(name + QStringLiteral(".zip")));
     // The pages still being deflated are waited for here, so the bar moves and Cancel
     // works until the archive itself is written.
     while (m_deflater && !m_deflater->waitIdle(std::chrono::milliseconds(20))) {
-        reportWork(m_work.pages, 3);
+        reportWork(m_work.pages, 4);
         if (m_progress->cancelled())
             return cancelled();
     }
     if (m_progress->cancelled())
         return cancelled();
     writeArchive(extension, stagedPages);
-    reportWork(m_work.pages, 4);
+    reportWork(m_work.pages, 5);
     if (m_progress->cancelled())
         return cancelled();
     endDeflater();
     if (m_errors.isEmpty()) {
         m_progress->uncancellable(tr("Putting the new files of %1 in place of the old ones; this cannot be cancelled").arg(name));
-        retireStalePages();
+        retireStaleFiles();
         if (!transaction.commit(&failure))
             m_errors.append(failure);
     } else {
@@ -360,11 +380,12 @@ TargetSaver::SaveWork::SaveWork(const TargetSaveInputs &inputs, int pageCount)
 
 void TargetSaver::reportWork(double pagesPainted, int smallFilesDone)
 {
-    // Units: painting a page is 1; the reference, preview, definition and the archive's
-    // own writing are 0.01 each.
+    // Units: painting a page is 1; the reference, the chart descriptions, the preview, the
+    // definition and the archive's own writing are 0.01 each.
     constexpr double kSmallFile = 0.01;
+    constexpr int kSmallFiles = 5;
     const double deflated = m_deflater ? m_deflater->finishedShare() / m_work.entries : 0.0;
-    const double total = m_work.pages * (1.0 + m_work.deflateCost) + 4 * kSmallFile;
+    const double total = m_work.pages * (1.0 + m_work.deflateCost) + kSmallFiles * kSmallFile;
     const double done = std::min<double>(pagesPainted, m_work.pages) +
                         std::min(1.0, deflated) * m_work.pages * m_work.deflateCost + smallFilesDone * kSmallFile;
     m_work.reported = std::max(m_work.reported, std::min(1.0, done / total));
@@ -635,20 +656,22 @@ bool TargetSaver::isPageFileOf(const QString &fileName, const QString &targetNam
     return true;
 }
 
-void TargetSaver::retireStalePages()
+void TargetSaver::retireStaleFiles()
 {
+    const QString name = settings().targetName;
     QStringList written;
-    for (const QString &path : std::as_const(m_pagePaths))
+    for (const QString &path : m_pagePaths + m_chartPaths)
         written.append(QFileInfo(path).fileName());
     QDir folder(m_targetsFolder);
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &file : files) {
-        if (!written.contains(file) && isPageFileOf(file, settings().targetName))
+        const bool chart = file == name + QStringLiteral(".ti1") || file == name + QStringLiteral(".ti2");
+        if (!written.contains(file) && (chart || isPageFileOf(file, name)))
             m_transaction->retire(folder.filePath(file));
     }
 }
 
-void TargetSaver::writeReference()
+bool TargetSaver::writeReference()
 {
     const QString name = settings().targetName;
     settings().referenceFileName = QFileInfo(m_referencePath).fileName();
@@ -680,8 +703,40 @@ void TargetSaver::writeReference()
     // The file system's own encoding, so the file is found again under its name.
     const QString staged = m_transaction->stagedPath(m_referencePath);
     std::string reason = "no place to make it";
-    if (staged.isEmpty() || !WriteReferenceFile(ref, nullptr, QFile::encodeName(staged).constData(), false, &reason))
-        m_errors.append(tr("Cannot write the reference file %1: %2").arg(native(m_referencePath), QString::fromStdString(reason)));
+    if (!staged.isEmpty() && WriteReferenceFile(ref, nullptr, QFile::encodeName(staged).constData(), false, &reason))
+        return true;
+    m_errors.append(
+        tr("Cannot write the reference file %1: %2").arg(native(m_referencePath), QString::fromStdString(reason)));
+    return false;
+}
+
+void TargetSaver::writeChartDescriptions()
+{
+    if (m_chartPaths.isEmpty())
+        return;
+    const QString chartNames = native(m_chartPaths.join(QStringLiteral(", ")));
+    ReferenceFileData saved(ReferenceFlavour::Application);
+    saved.computeLabOnLoad = false;
+    ChartDescription chart;
+    std::string reason;
+    if (!saved.loadReferenceFileData(nullptr, QFile::encodeName(m_transaction->stagedPath(m_referencePath)).constData(),
+                                     false))
+        reason = "the saved reference does not read: " + saved.loadError;
+    else
+        chart.takeSavedReference(saved, m_chartColorants, settings().patchesX, settings().patchesY, reason);
+    if (!reason.empty()) {
+        m_errors.append(
+            tr("Cannot write the chart descriptions %1: %2").arg(chartNames, QString::fromStdString(reason)));
+        return;
+    }
+    const std::string texts[] = {chart.cti1(), chart.cti2()};
+    for (int i = 0; i < 2; ++i) {
+        QSaveFile file(m_transaction->stagedPath(m_chartPaths[i]));
+        const QByteArray bytes = QByteArray::fromStdString(texts[i]);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            m_errors.append(
+                tr("Cannot write the chart description %1: %2").arg(native(m_chartPaths[i]), file.errorString()));
+    }
 }
 
 void TargetSaver::writePreview()
@@ -726,9 +781,10 @@ TargetSaver::Result TargetSaver::finish()
                            tr("The target could not be saved completely.\n\n%1").arg(m_errors.join(QLatin1Char('\n'))));
         return Failed;
     }
-    m_questions.saved(tr("Tessaro"),
-                      tr("Quorvane target successfully saved.\n") +
-                          tr("\nFolder: %1\nArchive: %2").arg(native(m_targetsFolder), native(m_archivePath)),
-                      m_targetsFolder);
+    QString text = tr("Quorvane target successfully saved.\n") +
+                   tr("\nFolder: %1\nArchive: %2").arg(native(m_targetsFolder), native(m_archivePath));
+    if (!m_noChartReason.isEmpty())
+        text += QLatin1Char('\n') + m_noChartReason;
+    m_questions.saved(tr("Tessaro"), text, m_targetsFolder);
     return Saved;
 }

@@ -1,13 +1,15 @@
 // TargetSaver: the whole save flow of a target, without widgets, so that the main window
 // and a batch run share it. It checks the resolution, asks before replacing a saved target,
 // writes the page files, the reference in printed order, the preview bitmap and the XML
-// target definition, packs them into the target archive and reports the outcome, all
-// through the typed SaveQuestions.
+// target definition, packs them into the target archive, writes the chart descriptions for
+// ArgyllCMS beside it (ChartDescription) and reports the outcome, all through the typed
+// SaveQuestions.
 //
 // Glossary: module folder = "Chart" (chart measurement) or "DOC" (digital output control)
 // below the application data folder, each with "Targets", "References" and "Previews".
 #pragma once
 
+#include "ChartDescription.h"
 #include "SaveQuestions.h"
 #include "TargetLimits.h"
 #include "TargetSession.h"
@@ -61,8 +63,8 @@ public:
     // Runs the flow. Every file is made aside (SaveTransaction) and the target's files are
     // replaced together only when all of them, the archive included, were written
     // completely: a failed or cancelled save leaves the earlier target as it was. Page files
-    // of the target that this save does not write (another page count or format) are
-    // removed with the same commit.
+    // and chart descriptions of the target that this save does not write (another page
+    // count or format, inks ArgyllCMS has no names for) are removed with the same commit.
     Result save(const TargetSaveInputs &inputs);
 
     // Validation errors of the target ("title: description"); save() asks before saving
@@ -88,6 +90,8 @@ public:
     QString previewPath() const { return m_previewPath; }
     QString archivePath() const { return m_archivePath; }
     QStringList pagePaths() const { return m_pagePaths; }
+    // The chart descriptions (.ti1, .ti2) when the target's inks have them.
+    QStringList chartPaths() const { return m_chartPaths; }
     // What could not be written, one line each.
     QStringList errors() const { return m_errors; }
 
@@ -104,14 +108,20 @@ private:
     bool writePages(const QString &stagingBase, bool dcs, bool sixteenBit);
     bool writePdf(const QString &stagingBase);
     void deflateStaged(const QString &stagingBase, const QString &target);
-    void retireStalePages();
-    void writeReference();
+    // The page files and chart descriptions of an earlier save under the target's name that
+    // this one does not write.
+    void retireStaleFiles();
+    bool writeReference();
+    // The chart descriptions, from the reference as written (in its printed order).
+    void writeChartDescriptions();
     void writePreview();
     void writeDefinition();
     void writeArchive(const QString &extension, const QStringList &stagedPages);
     Result finish();
     // Tells the progress the share of the work done: pages painted (a fraction for pages in
-    // the making), page files deflated for the archive, and the small files written.
+    // the making), page files deflated for the archive, and the small files written (the
+    // reference, the chart descriptions, the preview, the definition, the archive's own
+    // writing).
     void reportWork(double pagesPainted, int smallFilesDone);
     TargetSaveResult result(Result status) const;
     TargetSettings &settings() const { return *m_settingsRecord; }
@@ -129,6 +139,9 @@ private:
     QString m_previewPath;
     QString m_archivePath;
     QStringList m_pagePaths;
+    QStringList m_chartPaths; // empty when the colorants have no chart description
+    QString m_noChartReason;
+    ChartDescription::Colorants m_chartColorants = ChartDescription::Colorants::None;
     QStringList m_errors;
     QStringList m_validationErrors;
     std::unique_ptr<ProgressReporter> m_progress;

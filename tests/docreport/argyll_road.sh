@@ -1,17 +1,20 @@
 #!/bin/sh
 # The report on a print measured outside the Tintora road, against ArgyllCMS's own tools:
-# targen makes a chart, fakeread "measures" it through a printer profile once exactly and
-# once with noise, and docreport's CIEDE2000 statistics on the pair must be colverify -k's
-# to print rounding. Then the same pair with its rows shuffled (paired by SAMPLE_ID), the
-# exact pair against itself with a tolerance set (a verdict, and it passes), and a
-# measurement of another chart with the same IDs (refused).
-#   argyll_road.sh DOCREPORT WORK CMYK|RGB TOLERANCE_FOLDER
+# targen makes a chart (or Tessaro saves a target, whose .ti1 describes it), fakeread
+# "measures" it through a printer profile once exactly and once with noise, and docreport's
+# CIEDE2000 statistics on the pair must be colverify -k's to print rounding. Then the same
+# pair with its rows shuffled (paired by SAMPLE_ID), the exact pair against itself with a
+# tolerance set (a verdict, and it passes), and a measurement of another chart with the
+# same IDs (refused).
+#   argyll_road.sh DOCREPORT WORK CMYK|RGB TOLERANCE_FOLDER [TESSARO REFERENCE]
 # Exits 77 (skipped) without ArgyllCMS.
 set -eu
 docreport=$1
 work=$2
 space=$3
 tolerances=$4
+tessaro=${5:-}
+source_reference=${6:-}
 for tool in targen fakeread colverify; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found (package argyll): skipped"; exit 77; }
 done
@@ -39,7 +42,17 @@ measure() {
     fakeread "$@" >/dev/null
     sed 's/^DEVICE_CLASS "DISPLAY"/DEVICE_CLASS "OUTPUT"/' "$(eval echo \${$#}).ti3" >measured.ti3
 }
-targen -v0 -d$inks -f208 chart >/dev/null
+if [ -n "$tessaro" ]; then
+    # The chart is a Tessaro target: its .ti1 beside the page files.
+    QT_QPA_PLATFORM=offscreen "$tessaro" --batch --reference "$source_reference" --instrument "Tintora Vestra 8mm" \
+        --paper A4 --target-name Road --target-version 1.0 --format tiff --dpi 30 --module chart --out tessaro \
+        --overwrite >tessaro.out 2>&1 || [ $? -eq 3 ] || fail "Tessaro: $(cat tessaro.out)"
+    [ -f tessaro/Chart/Targets/Road.ti1 ] || fail "Tessaro wrote no .ti1: $(ls tessaro/Chart/Targets)"
+    cp tessaro/Chart/Targets/Road.ti1 chart.ti1
+else
+    targen -v0 -d$inks -f208 chart >/dev/null
+fi
+patches=$(sed -n 's/^NUMBER_OF_SETS *\([0-9]*\).*/\1/p' chart.ti1 | head -n 1)
 measure "$profile" chart
 mv measured.ti3 ref.ti3
 measure -R 2.0 "$profile" chart
@@ -62,7 +75,7 @@ close "$ours_peak" "$peak" || fail "peak CIEDE2000 $ours_peak, colverify $peak"
 [ "$(element $report ColorDistanceFormula)" = "Delta E 2000" ] || fail "formula $(element $report ColorDistanceFormula)"
 [ "$(attribute $report MeasurementOrigin PairedBy)" = "SAMPLE_ID" ] || fail "not paired by SAMPLE_ID"
 [ "$(attribute $report MeasurementOrigin Format)" = "ArgyllCMS CTI3" ] || fail "format not named"
-[ "$(attribute $report MeasuredPatches Measured)" = "208" ] || fail "not every patch measured"
+[ "$(attribute $report MeasuredPatches Measured)" = "$patches" ] || fail "not every patch measured"
 
 # Rows in another order: paired by SAMPLE_ID, the same statistics.
 awk '/^BEGIN_DATA$/ { print; data = 1; next } /^END_DATA$/ { data = 0; for (i = k; i >= 1; --i) print rows[i]; print; next }
@@ -89,7 +102,7 @@ if [ "$space" = CMYK ]; then
 fi
 
 # A measurement of another chart with the same IDs is refused, naming the first patch.
-targen -v0 -d$inks -f208 -r other >/dev/null 2>&1 || targen -v0 -d$inks -f208 -R other >/dev/null
+targen -v0 -d$inks -f$patches -r other >/dev/null
 measure "$profile" other
 mv measured.ti3 other.ti3
 if "$docreport" --reference ref.ti3 --measurement other.ti3 --out other >/dev/null 2>run.err; then
@@ -98,4 +111,4 @@ fi
 grep -q "does not pair with the reference" run.err || fail "refusal: $(cat run.err)"
 grep -q "another chart" run.err || fail "refusal without its reason: $(cat run.err)"
 [ ! -f other/other.xml ] || fail "a refused measurement left a report"
-echo "$space: road checked"
+echo "$space: road checked ($patches patches${tessaro:+, a Tessaro target})"

@@ -475,6 +475,10 @@ void TestBatch::makesTarget()
     expected << out + QLatin1Char('/') + module + QStringLiteral("/References/Batch.ref")
              << out + QLatin1Char('/') + module + QStringLiteral("/Previews/Batch.bmp") << targets + QStringLiteral("Batch.xml")
              << targets + QStringLiteral("Batch.zip");
+    // RGB and CMYK targets get the chart descriptions for ArgyllCMS; one with further inks says why not.
+    if (channels <= 4)
+        expected << targets + QStringLiteral("Batch.ti1") << targets + QStringLiteral("Batch.ti2");
+    QCOMPARE(r.out.contains(QLatin1String("No chart description for ArgyllCMS")), channels > 4);
     QStringList listedFiles = writtenFiles(r.out);
     for (QString &file : listedFiles)
         file = QDir::fromNativeSeparators(file);
@@ -562,9 +566,13 @@ void TestBatch::makesPdfTarget()
     QStringList listedFiles = writtenFiles(r.out);
     for (QString &file : listedFiles)
         file = QDir::fromNativeSeparators(file);
-    QCOMPARE(listedFiles, (QStringList{pdf, out + QStringLiteral("/Chart/References/Batch.ref"),
-                                       out + QStringLiteral("/Chart/Previews/Batch.bmp"), targets + QStringLiteral("Batch.xml"),
-                                       targets + QStringLiteral("Batch.zip")}));
+    QStringList expected{pdf, out + QStringLiteral("/Chart/References/Batch.ref"),
+                         out + QStringLiteral("/Chart/Previews/Batch.bmp"), targets + QStringLiteral("Batch.xml"),
+                         targets + QStringLiteral("Batch.zip")};
+    // Pages of RGB or CMYK, without DeviceN inks, get the chart descriptions for ArgyllCMS.
+    if (colourOperator != QLatin1String("/Inks cs "))
+        expected << targets + QStringLiteral("Batch.ti1") << targets + QStringLiteral("Batch.ti2");
+    QCOMPARE(listedFiles, expected);
     QCOMPARE(zipEntries(targets + QStringLiteral("Batch.zip")),
              (QStringList{QStringLiteral("References/Batch.ref"), QStringLiteral("Targets/Batch.xml"),
                           QStringLiteral("Targets/Batch.pdf"), QStringLiteral("Previews/Batch.bmp")}));
@@ -817,7 +825,8 @@ void TestBatch::overwriteRemovesStalePages()
                                                         QStringLiteral("--overwrite")});
     QVERIFY2(one.exitCode == 0, qPrintable(describe(one)));
     QVERIFY2(one.out.contains(QLatin1String(", 1 page(s)\n")), qPrintable(one.out));
-    QStringList expected = others + QStringList{QStringLiteral("RGB_216.xml"), QStringLiteral("RGB_216.zip"),
+    QStringList expected = others + QStringList{QStringLiteral("RGB_216.ti1"), QStringLiteral("RGB_216.ti2"),
+                                                QStringLiteral("RGB_216.xml"), QStringLiteral("RGB_216.zip"),
                                                 QStringLiteral("RGB_216_P1.eps")};
     expected.sort();
     QStringList found = targets.entryList(QDir::Files | QDir::Hidden);

@@ -203,8 +203,9 @@ void TestSaveFlow::pdfSavesOneFileOfEveryPage()
 
     QStringList found = filesBelow(module(false));
     found.sort();
-    QCOMPARE(found, (QStringList{"Previews/Sample.bmp", "References/Sample.ref", "Targets/Sample.pdf",
-                                 "Targets/Sample.xml", "Targets/Sample.zip"}));
+    QCOMPARE(found,
+             (QStringList{"Previews/Sample.bmp", "References/Sample.ref", "Targets/Sample.pdf", "Targets/Sample.ti1",
+                          "Targets/Sample.ti2", "Targets/Sample.xml", "Targets/Sample.zip"}));
     const QString targets = module(false) + QStringLiteral("/Targets/");
     QList<Entry> entries;
     QVERIFY(readArchive(targets + "Sample.zip", entries));
@@ -342,7 +343,8 @@ void TestSaveFlow::savesEveryFile()
     QCOMPARE(save(script, in), TargetSaver::Saved);
 
     const QString ext = dcs ? QStringLiteral(".eps") : QStringLiteral(".tiff");
-    QStringList targetFiles{name + ".xml", name + ".zip"};
+    // The chart descriptions for ArgyllCMS lie beside the archive, not in it.
+    QStringList targetFiles{name + ".xml", name + ".zip", name + ".ti1", name + ".ti2"};
     QStringList pageFiles;
     for (int k = 1; k <= pages; ++k)
         pageFiles << QStringLiteral("%1_P%2%3").arg(name).arg(k).arg(ext);
@@ -946,7 +948,8 @@ void TestSaveFlow::overwriteRemovesStalePages()
     script = ScriptedUserInteraction();
     script.messageAnswers.push_back(QMessageBox::Yes);
     QCOMPARE(save(script, inputs(false, true)), TargetSaver::Saved);
-    QStringList expected = others + QStringList{"Sample.xml", "Sample.zip", "Sample_P1.eps", "Sample_P2.eps", "Sample_P3.eps"};
+    QStringList expected = others + QStringList{"Sample.ti1", "Sample.ti2", "Sample.xml", "Sample.zip",
+                                                "Sample_P1.eps", "Sample_P2.eps", "Sample_P3.eps"};
     expected.sort();
     QStringList found = QDir(targets).entryList(QDir::Files | QDir::Hidden);
     found.sort();
@@ -958,7 +961,7 @@ void TestSaveFlow::overwriteRemovesStalePages()
     TargetSaveInputs pdf = inputs();
     pdf.pdf = true;
     QCOMPARE(save(script, pdf), TargetSaver::Saved);
-    expected = others + QStringList{"Sample.pdf", "Sample.xml", "Sample.zip"};
+    expected = others + QStringList{"Sample.pdf", "Sample.ti1", "Sample.ti2", "Sample.xml", "Sample.zip"};
     expected.sort();
     found = QDir(targets).entryList(QDir::Files | QDir::Hidden);
     found.sort();
