@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <system_error>
 #include <vector>
 
@@ -1625,6 +1626,30 @@ public:
     }
     bool idAsName() const { return m_textIds && m_m.name < 0; }
     bool textIds() const { return m_textIds; }
+    // The wavelengths (nm) of the first and last slot the spectra fill when they fill every
+    // slot between; {0, 0} without spectra or with a gap.
+    std::pair<int, int> spectralRange(int spectralCount) const
+    {
+        if (m_m.spectral < 0)
+            return {0, 0};
+        std::vector<bool> filled(static_cast<std::size_t>(spectralCount), false);
+        for (int c = 0; c < m_fieldCount; ++c) {
+            const std::string& name = m_names[static_cast<std::size_t>(c)];
+            if (!StartsWith(name, "SPECTRAL_"))
+                continue;
+            const int slot = m_spectralByWavelength ? (SpectralWavelength(name) - 380) / 10 : c - m_m.spectral;
+            const bool onGrid = !m_spectralByWavelength || (SpectralWavelength(name) - 380) % 10 == 0;
+            if (slot >= 0 && slot < spectralCount && onGrid)
+                filled[static_cast<std::size_t>(slot)] = true;
+        }
+        const auto first = std::find(filled.begin(), filled.end(), true);
+        if (first == filled.end())
+            return {0, 0};
+        const auto last = std::find(first, filled.end(), false);
+        if (std::find(last, filled.end(), true) != filled.end())
+            return {0, 0};
+        return {380 + 10 * static_cast<int>(first - filled.begin()), 380 + 10 * static_cast<int>(last - filled.begin() - 1)};
+    }
 
     // A device value far outside its range (CMYK 1e30) is no value a printer takes, and the
     // device scaling would turn it into 0 or a wrapped number: refused with its line and
@@ -1809,6 +1834,7 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     hasGray = m.gray >= 0;
     hasSampleID = m.id >= 0;
     textSampleIds = false;
+    spectralFirstNm = spectralLastNm = 0;
     hasSampleName = m.name >= 0;
     hasPage = m.page >= 0;
     hasLocation = m.locX >= 0 && m.locY >= 0;
@@ -1831,6 +1857,9 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     // What a measurement file says of how it was measured: CGATS.17's keywords and
     // ArgyllCMS's.
     measurementKeywords.clear();
+    spectralNorm = 0.0;
+    if (const char* norm = PropertyText(it8, headerLines, "SPECTRAL_NORM"); norm && IsNumberToken(Trim(norm)))
+        spectralNorm = std::max(0.0, std::strtod(norm, nullptr));
     for (const char* key : {"INSTRUMENTATION", "TARGET_INSTRUMENT", "MEASUREMENT_SOURCE", "MEASUREMENT_CONDITION",
                             "MEASUREMENT_GEOMETRY", "ILLUMINATION", "ILLUMINANT", "OBSERVER", "OBSERVER_ANGLE", "FILTER",
                             "POLARIZATION", "WEIGHTING_FUNCTION", "SAMPLE_BACKING", "PRINT_CONDITIONS"}) {
@@ -1866,6 +1895,7 @@ bool ReferenceFileData::loadCgatsFileData(void* userData, const char* path)
     SetRows rows(*this, m, names, table, it8, percentRgb);
     rows.decide(rowCount);
     textSampleIds = rows.textIds();
+    std::tie(spectralFirstNm, spectralLastNm) = rows.spectralRange(::SpectralCount(GetFlavour()));
     if (rows.idAsName())
         hasSampleName = true;
     const std::string deviceProblem = rows.deviceValueProblem(rowCount);

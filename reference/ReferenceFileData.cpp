@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -439,6 +440,54 @@ bool ReferenceFileData::InitLabFromXYZ()
         sets[i]->SetLAB(labs[i].data());
     hasLab = true;
     return true;
+}
+
+bool ReferenceFileData::InitLabFromSpectra(std::string* reason)
+{
+    auto fail = [reason](const std::string& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (spectralFirstNm == 0 || spectralFirstNm > 400 || spectralLastNm < 700)
+        return fail("its spectra run from " + std::to_string(spectralFirstNm) + " to " +
+                    std::to_string(spectralLastNm) + " nm; a colour needs 400 to 700 nm at least");
+    const int first = (spectralFirstNm - 380) / 10;
+    const int last = (spectralLastNm - 380) / 10;
+    const double norm = spectralNorm > 0.0 ? spectralNorm : 1.0;
+    std::vector<std::array<double, 3>> labs(sets.size());
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const double* values = sets[i]->GetValuesSpectral();
+        LabToSpectralUtil::Spectrum spectrum{};
+        for (int k = 0; k < LabToSpectralUtil::kSpectralCount; ++k) {
+            const double value = values[std::clamp(k, first, last)];
+            if (!std::isfinite(value))
+                return fail("set " + std::to_string(i + 1) + " has a spectral value that is no number");
+            if (spectralNorm <= 0.0 && value > 2.0)
+                return fail("set " + std::to_string(i + 1) + " has a spectral value of " + std::to_string(value) +
+                            " and the file no SPECTRAL_NORM: per cent or reflectance factors cannot be told");
+            spectrum[static_cast<std::size_t>(k)] = value / norm;
+        }
+        LabToSpectralUtil::SpectrumToLab(spectrum, labs[i].data());
+    }
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        sets[i]->SetLAB(labs[i].data());
+    hasLab = true;
+    return true;
+}
+
+void ReferenceFileData::NormaliseSpectra()
+{
+    if (spectralNorm <= 0.0 || spectralNorm == 1.0)
+        return;
+    for (auto& set : sets) {
+        double values[ReferenceFileSet::kMaxSpectral];
+        std::copy_n(set->GetValuesSpectral(), ReferenceFileSet::kMaxSpectral, values);
+        for (double& v : values)
+            v /= spectralNorm;
+        set->SetSpectral(values);
+    }
+    spectralNorm = 1.0;
 }
 
 void ReferenceFileData::SetCMYKLabDefs()

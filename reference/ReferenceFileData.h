@@ -107,6 +107,16 @@ public:
     // with no set changed, without XYZ, with the colour conversion not ready or a set whose
     // XYZ does not convert.
     bool InitLabFromXYZ();
+    // The same from the spectra (D50, 2 degrees, 380-780 nm; LabToSpectralUtil::SpectrumToLab)
+    // when they reach from 400 nm or below to 700 nm or above: the values outside the file's
+    // range repeat its first and last, as colorimetry does for a shorter range; values are
+    // divided by SPECTRAL_NORM when the file gives one. False, with no set changed and the
+    // reason, for a shorter range, a value that is no number, or values above 2 without a
+    // SPECTRAL_NORM (per cent or factors cannot be told).
+    bool InitLabFromSpectra(std::string* reason);
+    // Spectra as reflectance factors: divided by SPECTRAL_NORM when the file gives one, which
+    // is then 1.
+    void NormaliseSpectra();
     void SetCMYKLabDefs();
     // Takes {name, L, a, b} as the colour of `channel`. False for fewer tokens; false, with
     // the first such fault kept in `colourFault`, when a value is no number.
@@ -152,6 +162,12 @@ public:
     bool hasSampleID = false;
     // SAMPLE_ID holds texts ("A1"): the sets are numbered in file order instead.
     bool textSampleIds = false;
+    // Wavelengths (nm) of the first and last spectral value a CGATS file gives every set,
+    // in 10 nm steps without a gap; 0 and 0 without spectra.
+    int spectralFirstNm = 0;
+    int spectralLastNm = 0;
+    // The header's SPECTRAL_NORM (ArgyllCMS: 100 for per cent); 0 when the file gives none.
+    double spectralNorm = 0.0;
     bool hasSampleName = false;
     bool hasLocation = false;
     bool hasPage = false;

@@ -107,14 +107,22 @@ bool MeasurementRoad::Generate(const Inputs& in, ErrorHandler* handler)
     if (!ReadFile(measurementPath, *measurement))
         return fail(std::string(kMsgMeasurementNotLoaded) + ": " +
                     (measurement->loadError.empty() ? measurementPath : measurement->loadError));
-    // A measured colour is its Lab, else its XYZ; never its device values' profile colour.
+    measurement->NormaliseSpectra();
+    // A measured colour is its Lab, else its XYZ, else its spectrum; never its device
+    // values' profile colour.
     if (!measurement->hasLab) {
-        if (!measurement->hasXYZ)
+        if (measurement->hasXYZ) {
+            if (!measurement->InitLabFromXYZ())
+                return fail(std::string(kMsgMeasurementNotLoaded) + ": " + measurementPath +
+                            ": a set's XYZ values do not convert to Lab.");
+        } else if (measurement->spectralFirstNm != 0) {
+            std::string why;
+            if (!measurement->InitLabFromSpectra(&why))
+                return fail(std::string(kMsgMeasurementNotLoaded) + ": " + measurementPath + ": " + why + ".");
+        } else {
             return fail(std::string(kMsgMeasurementNotLoaded) + ": " + measurementPath +
-                        ": it has neither LAB_ nor XYZ_ values.");
-        if (!measurement->InitLabFromXYZ())
-            return fail(std::string(kMsgMeasurementNotLoaded) + ": " + measurementPath +
-                        ": a set's XYZ values do not convert to Lab.");
+                        ": it has neither LAB_, XYZ_ nor SPECTRAL_ values.");
+        }
     }
 
     // The job: the reference's printed sets as one row of one strip, read left to right, with

@@ -111,4 +111,35 @@ fi
 grep -q "does not pair with the reference" run.err || fail "refusal: $(cat run.err)"
 grep -q "another chart" run.err || fail "refusal without its reason: $(cat run.err)"
 [ ! -f other/other.xml ] || fail "a refused measurement left a report"
+# Spectra alone, as a CGATS.17 export gives them (SPECTRAL_NM, per cent with
+# SPECTRAL_NORM): their colour against ArgyllCMS's spec2cie on the same spectra (its SPEC_
+# fields), D50 and 2 degrees both; the integrations differ a little (10 nm against 1 nm
+# steps, 730 to 780 nm repeated).
+if [ "$space" = CMYK ] && [ -z "$tessaro" ] && command -v spec2cie >/dev/null 2>&1; then
+    awk 'BEGIN {
+      printf "CTI3\n\nDEVICE_CLASS \"OUTPUT\"\nCOLOR_REP \"CMYK_XYZ\"\nSPECTRAL_BANDS \"36\"\n"
+      printf "SPECTRAL_START_NM \"380.000000\"\nSPECTRAL_END_NM \"730.000000\"\nSPECTRAL_NORM \"100.000000\"\n\n"
+      printf "NUMBER_OF_FIELDS 41\nBEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K"
+      for (nm = 380; nm <= 730; nm += 10) printf " SPEC_%d", nm
+      printf "\nEND_DATA_FORMAT\n\nNUMBER_OF_SETS 24\nBEGIN_DATA\n"
+      for (p = 0; p < 24; ++p) {
+        c = 400 + 13 * p; w = 8 + (p % 5) * 6; lo = 3 + (p % 4) * 4; hi = 90 - (p % 3) * 20
+        printf "%d %d 0 0 0", p + 1, p * 4
+        for (nm = 380; nm <= 730; nm += 10) {
+          v = lo + (hi - lo) / (1 + exp(-(nm - c) / w)); if (p % 2) v = lo + hi - v
+          printf " %.4f", v }
+        printf "\n" }
+      printf "END_DATA\n" }' >argyll-spectra.ti3
+    spec2cie -n argyll-spectra.ti3 spec2cie.ti3 >/dev/null || fail "spec2cie"
+    sed 's/SPEC_\([0-9][0-9]*\)/SPECTRAL_NM\1/g' argyll-spectra.ti3 >spectra.txt
+    "$docreport" --reference spec2cie.ti3 --measurement spectra.txt --out spectra >/dev/null 2>run.err ||
+        fail "spectra: $(cat run.err)"
+    peak=$(element spectra/spectra.xml MaximumTotal)
+    echo "spectra alone: peak CIEDE2000 $peak against spec2cie"
+    awk -v d="$peak" 'BEGIN { exit !(d <= 0.15) }' || fail "the colour of spectra alone is $peak off spec2cie's"
+    # The report's spectra are reflectance factors: patch 1 reflects 9.6 % at 380 nm.
+    first=$(element spectra/spectra.xml Spectral | awk '{ print $1 }')
+    awk -v v="$first" 'BEGIN { exit !(v > 0.0959 && v < 0.0961) }' ||
+        fail "the first spectral value of patch 1 is $first, not 0.0960"
+fi
 echo "$space: road checked ($patches patches${tessaro:+, a Tessaro target})"

@@ -89,6 +89,35 @@ TEST_F(MeasurementRoadTest, SaysWhereTheMeasurementCameFromAndGivesItsStatistics
     EXPECT_EQ(Element(xml.substr(a3), "Spectral"), "");
 }
 
+// A measurement of spectra alone: a flat reflectance of 0.5 from 400 to 700 nm (repeated
+// beyond, as colorimetry does) is a neutral of L* = 116 * 0.5^(1/3) - 16 under any
+// illuminant.
+TEST_F(MeasurementRoadTest, TakesTheColourOfSpectraAlone)
+{
+    std::string fields = "SAMPLE_NAME";
+    std::string flat;
+    int count = 0;
+    for (int nm = 400; nm <= 700; nm += 10, ++count) {
+        fields += " SPECTRAL_NM" + std::to_string(nm);
+        flat += " 0.5";
+    }
+    const std::string measurement = "CGATS.17\nNUMBER_OF_FIELDS " + std::to_string(count + 1) +
+                                    "\nBEGIN_DATA_FORMAT\n" + fields + "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\nG" +
+                                    flat + "\nEND_DATA\n";
+    MeasurementRoad::Inputs in;
+    in.reference = dir.Write("gray.txt", "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_NAME LAB_L LAB_A LAB_B\n"
+                                         "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\nG 76.0693 0 0\nEND_DATA\n");
+    in.measurement = dir.Write("meas.txt", measurement);
+    in.reportBase = dir.File("meas");
+    ASSERT_TRUE(MeasurementRoad::Generate(in, &handler)) << ::testing::PrintToString(ReportMessages());
+    const std::string xml = Report();
+    // The 10 nm weights' white is the tabulated D50's to about 0.05 in a* and b*.
+    EXPECT_EQ(Element(xml, "L"), "76.07");
+    EXPECT_NEAR(std::stod(Element(xml, "a")), 0.0, 0.06);
+    EXPECT_NEAR(std::stod(Element(xml, "b")), 0.0, 0.06);
+    EXPECT_LE(std::stod(Element(xml, "MaximumTotal")), 0.08);
+}
+
 TEST_F(MeasurementRoadTest, RefusesWhatDoesNotPairOrHasNoColourAndWritesNothing)
 {
     const struct
@@ -101,7 +130,11 @@ TEST_F(MeasurementRoadTest, RefusesWhatDoesNotPairOrHasNoColourAndWritesNothing)
         {"spectra alone",
          "CGATS.17\nNUMBER_OF_FIELDS 3\nBEGIN_DATA_FORMAT\nSAMPLE_NAME SPECTRAL_NM380 SPECTRAL_NM390\n"
          "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\nA1 0.9 0.9\nEND_DATA\n",
-         "it has neither LAB_ nor XYZ_ values"},
+         "its spectra run from 380 to 390 nm; a colour needs 400 to 700 nm at least"},
+        {"no colour at all",
+         "CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA_FORMAT\nSAMPLE_NAME CMYK_C\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\n"
+         "BEGIN_DATA\nA1 0\nEND_DATA\n",
+         "it has neither LAB_, XYZ_ nor SPECTRAL_ values"},
         {"an empty file", "", "Measurement file could not be loaded"},
     };
     for (const auto& c : cases) {
