@@ -302,14 +302,16 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
     };
     if (!load(*docReference, docReferencePath))
         return Fail(errorCode, 5, withReason(kMsgReferenceNotLoaded, *docReference));
-    // A reference outside a job may give its colours as XYZ (an ArgyllCMS .ti3).
+    // A reference outside a job may give its colours as XYZ (an ArgyllCMS .ti3) or spectra.
     if (paired && !docReference->hasLab) {
-        if (!docReference->hasXYZ)
-            return Fail(errorCode, 5, std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath +
-                                          ": it has neither LAB_ nor XYZ_ values to compare with.");
-        if (!docReference->InitLabFromXYZ())
-            return Fail(errorCode, 5, std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath +
-                                          ": its XYZ values do not convert to Lab.");
+        std::string why = "it has neither LAB_, XYZ_ nor SPECTRAL_ values to compare with";
+        docReference->NormaliseSpectra();
+        const bool lab = docReference->hasXYZ             ? docReference->InitLabFromXYZ()
+                         : docReference->spectralFirstNm ? docReference->InitLabFromSpectra(&why)
+                                                          : false;
+        if (!lab)
+            return Fail(errorCode, 5, std::string(kMsgReferenceNotLoaded) + ": " + docReferencePath + ": " +
+                                          (docReference->hasXYZ ? "its XYZ values do not convert to Lab" : why) + ".");
     }
     if (!oneFile && !load(*chartReference, chartReferencePath))
         return Fail(errorCode, 6, withReason(kMsgChartNotLoaded, *chartReference));
@@ -319,9 +321,10 @@ bool ReportGenerator::LoadData(Job* loadJob, int& errorCode, std::string* condit
         patchCount = jobTarget->patchCount;
     // A reference outside a job may name its patches by SAMPLE_ID only (an ArgyllCMS .ti3):
     // the report names them so.
-    if (paired && !chartReference->hasSampleName) {
-        for (int i = 0; i < chartReference->GetSetCount(); ++i)
-            chartReference->GetSet(i)->SetOldName(std::to_string(chartReference->GetSet(i)->GetOldIndex()).c_str());
+    for (int i = 0; paired && i < chartReference->GetSetCount(); ++i) {
+        ReferenceFileSet& set = *chartReference->GetSet(i);
+        if (set.GetName()[0] == '\0')
+            set.SetOldName(std::to_string(set.GetOldIndex()).c_str());
     }
     // Which cells hold a printed patch (the chart may list empty positions as fillers), and
     // the DOC set of each.

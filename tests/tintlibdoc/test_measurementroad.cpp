@@ -118,6 +118,23 @@ TEST_F(MeasurementRoadTest, TakesTheColourOfSpectraAlone)
     EXPECT_LE(std::stod(Element(xml, "MaximumTotal")), 0.08);
 }
 
+// A CxF3 reference and its CGATS twin as the measurement: paired by the objects' names,
+// which name the report's patches, and no difference.
+TEST_F(MeasurementRoadTest, TakesACxf3Reference)
+{
+    const std::string samples = std::string(VANTREL_TEST_DATA_DIR) + "/../../samples/references/";
+    MeasurementRoad::Inputs in;
+    in.reference = samples + "CMYK_ControlStrip54.cxf";
+    in.measurement = samples + "CMYK_ControlStrip54.ref";
+    in.reportBase = dir.File("twin");
+    ASSERT_TRUE(MeasurementRoad::Generate(in, &handler)) << ::testing::PrintToString(ReportMessages());
+    const std::string xml = ReadText(dir.File("twin.xml"));
+    EXPECT_NE(xml.find("PairedBy=\"SAMPLE_NAME\""), std::string::npos);
+    EXPECT_NE(xml.find("Patches=\"54\""), std::string::npos);
+    EXPECT_NE(xml.find("<Measurement Name=\"A1\">"), std::string::npos);
+    EXPECT_EQ(Element(xml, "MaximumTotal"), "0.00");
+}
+
 TEST_F(MeasurementRoadTest, RefusesWhatDoesNotPairOrHasNoColourAndWritesNothing)
 {
     const struct
