@@ -351,6 +351,45 @@ TEST(HtmlReportRender, NamesThePatchesThatWereNotMeasured)
     EXPECT_EQ(whole.find("not-measured"), std::string::npos);
 }
 
+// A report made without a job: where the measurement came from, in report order, escaped,
+// with "—" for what the file did not say; a job's report has no such block.
+TEST(HtmlReportRender, ShowsWhereAMeasurementWithoutAJobCameFrom)
+{
+    std::string xml = ReportXml("QUORVANE_DOC");
+    xml.insert(xml.find("</docReport>"),
+               "<MeasurementOrigin File=\"/m/meas&lt;1&gt;.ti3\" Format=\"ArgyllCMS CTI3\" Instrument=\"\" "
+               "Conditions=\"MEASUREMENT_SOURCE Illumination=D50\" Reference=\"/m/ref.ti3\" PairedBy=\"SAMPLE_ID\" "
+               "Patches=\"208\"/>\n");
+    const HtmlReport::Report report = Parsed(xml);
+    ASSERT_EQ(report.origin.size(), 7u);
+    EXPECT_EQ(report.origin[0], (std::pair<std::string, std::string>{"File", "/m/meas<1>.ti3"}));
+    EXPECT_EQ(report.origin[5], (std::pair<std::string, std::string>{"PairedBy", "SAMPLE_ID"}));
+    const std::string page = HtmlReport::Render(report, {});
+    EXPECT_NE(page.find("<dt>Measurement file</dt><dd data-origin=\"File\">/m/meas&lt;1&gt;.ti3</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<dt>Instrument</dt><dd data-origin=\"Instrument\">—</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<dt>Patches paired by</dt><dd data-origin=\"PairedBy\">SAMPLE_ID</dd>"), std::string::npos);
+    EXPECT_LT(page.find("data-origin=\"File\""), page.find("data-origin=\"Patches\""));
+
+    EXPECT_EQ(HtmlReport::Render(Parsed(ReportXml("QUORVANE_DOC")), {}).find("measurement-origin"), std::string::npos);
+}
+
+TEST(HtmlReportSupplement, FromTheFilesOfAReportWithoutAJob)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    WriteText(dir.path() + "/Set.xml", "<settings><maximumTotalError>6.5</maximumTotalError></settings>");
+    HtmlReport::Supplement s;
+    std::string error;
+    ASSERT_TRUE(HtmlReport::SupplementFromFiles("/m/ref.ti3", dir.path() + "/Set.xml", s, error)) << error;
+    EXPECT_EQ(s.reference, "/m/ref.ti3");
+    EXPECT_DOUBLE_EQ(s.tolerances.at("maximumTotalError"), 6.5);
+    // Statistics without a tolerance set: no limits, and no error.
+    ASSERT_TRUE(HtmlReport::SupplementFromFiles("/m/ref.ti3", "", s, error));
+    EXPECT_TRUE(s.tolerances.empty());
+    EXPECT_FALSE(HtmlReport::SupplementFromFiles("/m/ref.ti3", dir.path() + "/None.xml", s, error));
+    EXPECT_NE(error.find("None.xml"), std::string::npos);
+}
+
 TEST(HtmlReportRender, SurvivesReportsWithoutNumbers)
 {
     std::string xml = "<docReport><GlobalPassed>Passed</GlobalPassed><Measurements>"
