@@ -137,8 +137,8 @@ spawn_cpu() {
 import os, statistics, sys
 runs = int(sys.argv[1])
 commands = {}
-for spec in sys.argv[2:]:
-    name, _, argv = spec.partition("=")
+for entry in sys.argv[2:]:
+    name, _, argv = entry.partition("=")
     commands[name] = argv.split("\x1f")
 cpu = {name: [] for name in commands}
 quiet = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]

@@ -4,11 +4,11 @@
 #include "EmptyPositions.h"
 #include "ReferenceFileData.h"
 #include "ReferenceFileSet.h"
+#include "StringUtil.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <string_view>
 
 namespace {
 
@@ -74,21 +74,11 @@ std::string TupleText(const Tuple& t)
     return text;
 }
 
-std::string Trimmed(const char* text)
-{
-    std::string_view v(text ? text : "");
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-        v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
-        v.remove_suffix(1);
-    return std::string(v);
-}
-
 // The key of set `i` as the reason names it.
 std::string KeyOf(const ReferenceFileData& file, int i, bool byId)
 {
     const ReferenceFileSet& set = *file.GetSet(i);
-    return byId ? std::to_string(set.GetOldIndex()) : Trimmed(set.GetName());
+    return byId ? std::to_string(set.GetOldIndex()) : StringUtil::Trim(set.GetName());
 }
 
 // "17", "17 and 18", "17, 18 and 5 more".
@@ -109,7 +99,7 @@ bool HasNames(const ReferenceFileData& file)
     if (file.hasSampleName)
         return true;
     for (int i = 0; i < file.GetSetCount(); ++i) {
-        if (Trimmed(file.GetSet(i)->GetName()).empty())
+        if (StringUtil::Trim(file.GetSet(i)->GetName()).empty())
             return false;
     }
     return file.GetSetCount() > 0;

@@ -8,26 +8,23 @@
 #include "Job.h"
 #include "ReferenceFileData.h"
 #include "ReportGenerator.h"
+#include "StringUtil.h"
 #include "ToleranceSetsDOC.h"
 #include "Utils.h"
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <memory>
-#include <vector>
 
 namespace
 {
 const char* const kMsgMeasurementNotLoaded = "Measurement file could not be loaded";
 
+// `path` from the working folder when it is relative; "" stays "".
 std::string Absolute(const std::string& path)
 {
-    if (path.empty() || path[0] == '/')
-        return path;
-    std::vector<char> folder(4096);
-    if (::getcwd(folder.data(), folder.size()) == nullptr)
-        return path;
-    return std::string(folder.data()) + "/" + path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return path.empty() || error ? path : absolute.string();
 }
 
 // The first line that is not blank, trimmed.
@@ -37,26 +34,11 @@ std::string FirstLine(const std::string& path)
     if (f == nullptr)
         return "";
     std::string line;
-    while (FileOperations::readLine(f, line, 4096)) {
-        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
-        const auto first = line.find_first_not_of(" \t\r\n");
-        if (first != std::string::npos) {
-            const auto last = line.find_last_not_of(" \t\r\n");
-            std::fclose(f);
-            return line.substr(first, last - first + 1);
-        }
-    }
+    std::string first;
+    while (first.empty() && FileOperations::readLine(f, line, 4096))
+        first = StringUtil::Trim(StringUtil::StartsWith(line, "\xEF\xBB\xBF") ? std::string_view(line).substr(3) : std::string_view(line));
     std::fclose(f);
-    return "";
-}
-
-// Reads a measurement file of any kind the suite takes.
-bool ReadFile(const std::string& path, ReferenceFileData& data)
-{
-    if (MeasurementRoad::FileKind(path) == "CxF3")
-        return data.loadCXFFileData(path.c_str(), GFileFormatTool::kHorizontalDefault);
-    return data.loadReferenceFileData(nullptr, path.c_str(), false);
+    return first;
 }
 
 std::string KeywordsText(const ReferenceFileData& file, bool instrument)
@@ -103,8 +85,12 @@ bool MeasurementRoad::Generate(const Inputs& in, ErrorHandler* handler)
                     ": the path is longer than " + std::to_string(TINTORA_REFERENCE_FILE_CAPACITY - 1) +
                     " characters.");
 
+    const std::string measurementKind = FileKind(measurementPath);
     auto measurement = std::make_unique<ReferenceFileData>(ReferenceFlavour::ReportLibrary);
-    if (!ReadFile(measurementPath, *measurement))
+    const bool read = measurementKind == "CxF3"
+                          ? measurement->loadCXFFileData(measurementPath.c_str(), GFileFormatTool::kHorizontalDefault)
+                          : measurement->loadReferenceFileData(nullptr, measurementPath.c_str(), false);
+    if (!read)
         return fail(std::string(kMsgMeasurementNotLoaded) + ": " +
                     (measurement->loadError.empty() ? measurementPath : measurement->loadError));
     measurement->NormaliseSpectra();
@@ -152,7 +138,7 @@ bool MeasurementRoad::Generate(const Inputs& in, ErrorHandler* handler)
     paired.statisticsOnly = statisticsOnly;
     paired.origin = {
         {"File", measurementPath},
-        {"Format", FileKind(measurementPath)},
+        {"Format", measurementKind},
         {"Instrument", paired.device},
         {"Conditions", KeywordsText(*measurement, false)},
         {"Reference", referencePath},
