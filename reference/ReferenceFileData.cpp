@@ -469,6 +469,10 @@ bool ReferenceFileData::InitLabFromSpectra(std::string* reason)
             spectrum[static_cast<std::size_t>(k)] = value / norm;
         }
         LabToSpectralUtil::SpectrumToLab(spectrum, labs[i].data());
+        // The display model clamps a* and b* to -128..127: a colour there would be misread.
+        if (labs[i][1] <= -128.0 || labs[i][1] >= 127.0 || labs[i][2] <= -128.0 || labs[i][2] >= 127.0)
+            return fail("set " + std::to_string(i + 1) + " lies at a* or b* -128 or 127, beyond what its spectrum "
+                        "is integrated to");
     }
     for (std::size_t i = 0; i < sets.size(); ++i)
         sets[i]->SetLAB(labs[i].data());

@@ -111,8 +111,9 @@ public:
     // when they reach from 400 nm or below to 700 nm or above: the values outside the file's
     // range repeat its first and last, as colorimetry does for a shorter range; values are
     // divided by SPECTRAL_NORM when the file gives one. False, with no set changed and the
-    // reason, for a shorter range, a value that is no number, or values above 2 without a
-    // SPECTRAL_NORM (per cent or factors cannot be told).
+    // reason, for a shorter range, a value that is no number, values above 2 without a
+    // SPECTRAL_NORM (per cent or factors cannot be told), or a colour at the integration's
+    // a* or b* limit (-128, 127).
     bool InitLabFromSpectra(std::string* reason);
     // Spectra as reflectance factors: divided by SPECTRAL_NORM when the file gives one, which
     // is then 1.

@@ -43,6 +43,20 @@ std::string Element(const std::string& xml, const std::string& name)
     return xml.substr(start, xml.find("</" + name + ">", start) - start);
 }
 
+// One set "A1" of spectra alone, 400-700 nm: 0 below `edge` nm and 1 from there on.
+std::string Edge(int edge)
+{
+    std::string fields = "SAMPLE_NAME";
+    std::string values = "A1";
+    int count = 0;
+    for (int nm = 400; nm <= 700; nm += 10, ++count) {
+        fields += " SPECTRAL_NM" + std::to_string(nm);
+        values += nm < edge ? " 0" : " 1";
+    }
+    return "CGATS.17\nNUMBER_OF_FIELDS " + std::to_string(count + 1) + "\nBEGIN_DATA_FORMAT\n" + fields +
+           "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n" + values + "\nEND_DATA\n";
+}
+
 class MeasurementRoadTest : public ::testing::Test
 {
 protected:
@@ -153,6 +167,7 @@ TEST_F(MeasurementRoadTest, RefusesWhatDoesNotPairOrHasNoColourAndWritesNothing)
          "BEGIN_DATA\nA1 0\nEND_DATA\n",
          "it has neither LAB_, XYZ_ nor SPECTRAL_ values"},
         {"an empty file", "", "Measurement file could not be loaded"},
+        {"a yellow beyond the integration's b* limit", Edge(520), "lies at a* or b* -128 or 127"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
